@@ -1,0 +1,27 @@
+# Front door for players and developers; the real build is CMake (see README).
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: deps build play test bench clean
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBEATLANES_TESTS=OFF -DBEATLANES_BENCH=OFF
+	cmake --build build -j $(JOBS)
+
+play: build
+	./build/beatlanes
+
+test: deps
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DBEATLANES_WERROR=ON -DBEATLANES_SANITIZE=ON
+	cmake --build build-test -j $(JOBS)
+	ctest --test-dir build-test --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBEATLANES_TESTS=OFF
+	cmake --build build-bench -j $(JOBS)
+	./build-bench/bench/beatlanes_bench
+
+clean:
+	rm -rf build build-test build-bench

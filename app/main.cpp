@@ -1,0 +1,137 @@
+// The entry point: opens the one 1024x768 window through GLFW, starts the game and runs the frame
+// loop until Escape, the window's closing or "Exit".
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+#include "app/game_flow.h"
+#include "app/platform.h"
+#include "app/platform_glfw.h"
+#include "app/startup.h"
+#include "music/midi_out.h"
+#include "render/scene.h"
+
+namespace {
+
+constexpr int WindowWidth = 1024;
+constexpr int WindowHeight = 768;
+
+const char* glfwErrorText() {
+    const char* description = nullptr;
+    glfwGetError(&description);
+    return description ? description : "no further detail";
+}
+
+bool displayOffersGameMode(GLFWmonitor* monitor) {
+    int count = 0;
+    const GLFWvidmode* modes = monitor ? glfwGetVideoModes(monitor, &count) : nullptr;
+    for (int i = 0; i < count && i < 256; ++i)
+        if (modes[i].width == WindowWidth && modes[i].height == WindowHeight) return true;
+    return false;
+}
+
+GLFWwindow* createGameWindow(GLFWmonitor* monitor) {
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_RED_BITS, 8);
+    glfwWindowHint(GLFW_GREEN_BITS, 8);
+    glfwWindowHint(GLFW_BLUE_BITS, 8);
+    glfwWindowHint(GLFW_ALPHA_BITS, 8);
+    glfwWindowHint(GLFW_DEPTH_BITS, 32);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    return glfwCreateWindow(WindowWidth, WindowHeight, "beatlanes", monitor, nullptr);
+}
+
+// Full screen only at exactly 1024x768; anything else falls back to a normal window, once.
+GLFWwindow* openWindow(World& w) {
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    if (w.fullscreen && !displayOffersGameMode(monitor)) w.fullscreen = false;
+    GLFWwindow* window = createGameWindow(w.fullscreen ? monitor : nullptr);
+    if (window && w.fullscreen) {
+        int width = 0, height = 0;
+        glfwGetWindowSize(window, &width, &height);
+        if (width != WindowWidth || height != WindowHeight) {
+            w.fullscreen = false;
+            glfwDestroyWindow(window);
+            window = createGameWindow(nullptr);
+        }
+    }
+    return window;
+}
+
+double refreshPeriod(GLFWwindow* window) {
+    GLFWmonitor* monitor = glfwGetWindowMonitor(window);
+    if (!monitor) monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    const int hz = mode && mode->refreshRate > 0 ? mode->refreshRate : 60;
+    return 1.0 / hz;
+}
+
+// Some drivers and virtual displays ignore the swap interval; then the loop would spin at hundreds
+// of frames a second. When the swap came back without waiting, sleep out the rest of the refresh
+// period. A swap that waits for the display already paces the loop, and then this never sleeps.
+void capFrameRate(double frameStart, double swapStart, double period) {
+    const double now = glfwGetTime();
+    const bool swapWaited = now - swapStart > 0.2 * period;
+    const double rest = frameStart + period - now;
+    if (!swapWaited && rest > 0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+}
+
+void runFrameLoop(World& w, GLFWwindow* window) {
+    const double period = refreshPeriod(window);
+    while (!glfwWindowShouldClose(window)) {
+        if (isKeyDown(Key::Escape)) break;
+        if (glfwGetWindowAttrib(window, GLFW_ICONIFIED)) {
+            glfwWaitEvents();
+            continue;
+        }
+        const double frameStart = glfwGetTime();
+        updateFrame(w, nextFrameStep(w, readTimer()));
+        if (w.exitRequested) break;
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        renderFrame(w);
+        const double swapStart = glfwGetTime();
+        glfwSwapBuffers(window);
+        glfwPollEvents();
+        capFrameRate(frameStart, swapStart, period);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    static World world;  // large tables: kept off the stack
+    World& w = world;
+    readOptions(w, argc, argv);
+
+    if (!glfwInit()) {
+        std::fprintf(stderr, "beatlanes: cannot start the window system: %s\n", glfwErrorText());
+        return 1;
+    }
+    GLFWwindow* window = openWindow(w);
+    if (!window) {
+        std::fprintf(stderr, "beatlanes: cannot open the game window: %s\n", glfwErrorText());
+        glfwTerminate();
+        return 1;
+    }
+    glfwMakeContextCurrent(window);
+    glfwFocusWindow(window);
+    setPlatformWindow(window);
+
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    // A tap shorter than a frame (press and release between two polls) still counts once.
+    glfwSetInputMode(window, GLFW_STICKY_KEYS, GLFW_TRUE);
+    glfwSetInputMode(window, GLFW_STICKY_MOUSE_BUTTONS, GLFW_TRUE);
+    if (glfwRawMouseMotionSupported()) glfwSetInputMode(window, GLFW_RAW_MOUSE_MOTION, GLFW_TRUE);
+    startGame(w, static_cast<uint32_t>(std::time(nullptr)));
+    glfwSwapInterval(1);
+    loadAssets(w);
+
+    runFrameLoop(w, window);
+    stopMidi(w);
+    return 0;
+}

@@ -1,0 +1,268 @@
+// The one record of all game state, the entity list and the shared random generator.
+//
+// Every unit works on the single World through free functions. Fields are grouped by the unit that
+// owns them; each group says which unit writes it. Start values are the ones a fresh run begins
+// with, and nothing here is reset during a run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct Model;  // models/model_library.h
+
+// ---------------------------------------------------------------------------------------------
+// Entities
+// ---------------------------------------------------------------------------------------------
+
+enum EntityKind : int32_t {
+    Scenery = 0,  // aiming tube, cannon, ghost, base: never collide, never die
+    Enemy   = 1,  // every invader and the powerup capsule
+    Shot    = 3,  // bolts fired up a lane
+    Debris  = 4,  // particles and bombs
+};
+
+enum EnemyType : int32_t {
+    Spinner     = 0,
+    DrumInvader = 1,
+    Pair        = 2,
+    PairHalf    = 3,
+    Hemi        = 4,
+    Capsule     = 5,
+    Dualtop     = 6,
+};
+
+enum EnemyState : int32_t {
+    Approaching = 0,  // held by an incoming slot, placed by the fly-in
+    Descending  = 1,  // moving down its lane by its velocity
+    Falling     = 2,  // past the near end, dropping toward the Earth
+    Landing     = 3,  // dropping in height onto the lane plane
+    Sliding     = 4,  // moving sideways to targetX
+};
+
+enum DebrisType : int32_t {
+    Glint    = 0,
+    Bomb     = 1,
+    Blast    = 2,
+    Spark    = 3,
+    Fragment = 4,
+};
+
+enum PowerupKind : int32_t {
+    TimeSlow      = 0,
+    SoulHarvester = 1,
+    PowerupKindCount = 2,
+};
+
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+};
+
+struct Entity {
+    int32_t kind = Scenery;       // EntityKind
+    int32_t type = 0;             // EnemyType for an Enemy, DebrisType for Debris
+    int32_t powerup = 0;          // PowerupKind a capsule carries
+    Vec3 position;                // x in lanes, y along the lanes, z height
+    Vec3 velocity;                // per second; x in lanes per second
+    Vec3 angles;                  // pitch (about x), yaw (about y), roll (about z), radians
+    Vec3 spin;                    // angle rates, radians per second
+    bool dead = false;            // finished; swept out at the end of the frame
+    int32_t hitPoints = 100;      // an enemy's remaining hit points, a shot's power
+    float radius = 0;             // collision size of scenery and enemies
+    const Model* model = nullptr; // what is drawn; none draws a marker
+    float lifetime = 0;           // seconds left for a shot or debris (a bomb's fuse)
+    float timer = 0;              // an enemy's behaviour countdown, seconds
+    float targetX = 0;            // lane a sliding enemy moves to
+    int32_t state = 0;            // EnemyState
+    int32_t drumNote = 0;         // drum note that launched a drum invader
+};
+
+// An entity is held by the entity list and, while it flies in, by its incoming slot as well; it is
+// freed when the last holder lets go.
+using EntityRef = std::shared_ptr<Entity>;
+
+// ---------------------------------------------------------------------------------------------
+// Tables owned by single units but stored in the World
+// ---------------------------------------------------------------------------------------------
+
+// music/note_scheduler: notes now sounding, ended by the scheduler after their length
+struct SoundingNote {
+    int32_t channel = 0;
+    int32_t note = 0;
+    float remaining = 0;  // seconds
+};
+
+// music/note_scheduler: notes held back to the next beat
+struct QueuedNote {
+    int32_t channel = 0;
+    int32_t note = 0;
+    int32_t velocity = 0;
+};
+
+// game/enemies: one enemy swinging in toward the far end of its lane
+struct IncomingSlot {
+    EntityRef enemy;
+    float timeToArrival = 0;             // seconds
+    int32_t lane = 0;
+    float startTimes[3] = {0, 1, 2};     // seconds, per harmonic
+    float sideAmplitudes[3] = {1, 3, 9}; // lanes
+    float sidePhases[3] = {0, 0, 0};     // radians
+    float heightAmplitudes[3] = {3, 12, 48};
+    float heightPhases[3] = {0, 0, 0};   // radians
+    float heightCurveA = 0;
+    float heightCurveB = 0.5f;
+    float approachY = 0;
+    float approachYSpeed = -50;          // per second
+};
+
+constexpr int IncomingCapacity = 300;
+
+struct IncomingTable {
+    IncomingSlot slots[IncomingCapacity];
+    int32_t count = 0;
+};
+
+// render/lane_field: a ring of waves spreading over the field
+struct Ripple {
+    float x = 0;         // world units across the lanes
+    float y = 0;         // world units along the lanes
+    float age = 0;       // seconds
+    float strength = 0;  // amplitude factor
+};
+
+constexpr int SoundingCapacity = 1024;
+constexpr int QueuedCapacity = 32;
+constexpr int RippleCapacity = 7;
+constexpr int LaneGlowLanes = 160;
+constexpr int LaneGlowRows = 32;
+
+// ---------------------------------------------------------------------------------------------
+// The World
+// ---------------------------------------------------------------------------------------------
+
+struct World {
+    // ---- start-up and frame loop (app/startup) ----
+    bool fullscreen = true;            // window is (to be) full screen; chooses the pointer mapping
+    double lastFrameTime = -1.0;       // timer reading at the previous frame, s; negative before the first
+
+    // ---- game flow and input (app/game_flow) ----
+    bool inMenu = true;                // the start menu is showing
+    bool tutorialMode = false;         // the running game is the tutorial
+    float rawFrameDt = 0;              // this frame's step after the time keys, before the clamp, s
+    int32_t windowWidth = 0;           // window size read this frame, pixels
+    int32_t windowHeight = 0;
+    int32_t mouseX = 0;                // pointer, window pixels, y down; in play the mapped x
+    int32_t mouseY = 0;
+    int32_t menuPointerX = 0;          // where the menu pointer is drawn, y from the bottom
+    int32_t menuPointerY = 0;
+    int32_t menuSelection = 0;         // 0 "Tutorial", 1 "Play", 2 "Exit", else nothing
+    bool leftButtonWasDown = false;    // left button at the previous menu frame
+    bool exitRequested = false;        // "Exit" was chosen; the frame loop ends the program
+
+    // ---- entity list (game/world) ----
+    std::vector<EntityRef> entities;   // all live entities, in insertion order
+    EntityRef cursorMarker;            // the aiming tube
+    EntityRef cannon;                  // the player's cannon
+    EntityRef ghost;                   // the ghost cannon
+    EntityRef base;                    // the "Automatic Defense Base"
+    uint32_t randomState = 0;          // linear congruential generator state
+
+    // ---- lanes and the player's cannon (game/lanes) ----
+    int32_t laneCount = 12;            // lanes drawn
+    float laneWidth = 25.0f / 6.0f;    // drawing units per lane
+    int32_t firstPlayerLane = 4;       // lanes below this are the base's green lanes
+    int32_t playerLaneEnd = 12;        // one past the last lane the cannon takes
+    int32_t playerLaneCount = 8;       // lanes the pointer sweeps across
+    float fieldLength = 120.0f;        // y of the far end of the lanes
+    int32_t playerLane = 0;            // the cannon's lane
+    float cursorFraction = 0;          // where the pointer lies inside the cannon's lane, 0..1
+
+    // ---- MIDI output (music/midi_out) ----
+    // (fields added by the MIDI unit)
+
+    // ---- note scheduler and beat clock (music/note_scheduler) ----
+    float beatLength = 0.2f;           // seconds a beat; never changes
+    int32_t beatIndex = -1;            // the current beat; the first beat of play is 0
+    float beatPhase = 0;               // seconds left to the next beat
+    double songTime = 0;               // seconds of play
+    SoundingNote sounding[SoundingCapacity];
+    int32_t soundingCount = 0;
+    QueuedNote queued[QueuedCapacity];
+    int32_t queuedCount = 0;
+    int32_t hitFillIndex = 0;          // next note of the tom fill, 0..9
+
+    // ---- beat sequencer (music/beat_sequencer) ----
+    int32_t stepInvader[16] = {};      // per drum step: bass index of its invader in flight, 0 none
+    int32_t landedCount[5] = {};       // per bass index: landed invaders whose note is unplayed
+    int32_t arrangementCursor = 17;    // beat whose bass index the next invader carries
+    float beatPulse = 1.0f;            // drum hit pulse, relaxes toward 1
+    float capsuleClock = 0;            // seconds since the last random capsule
+    float capsuleThreshold = -60.0f;   // slow-time timer must be below this for a random capsule
+
+    // ---- shots on the beat (music/beat_shots) ----
+    bool powerLatch = false;           // a left press waits for its beat
+    bool weakLatch = false;            // a right press waits for its beat
+    bool shotLeftWasDown = false;      // left button at the previous beat step
+    bool shotRightWasDown = false;     // right button at the previous beat step
+    bool shotThisBeat = false;         // a shot already left on the current beat
+    int32_t ghostLaneTo = 0;           // playerLane at the last even beat
+    int32_t ghostLaneFrom = 0;         // playerLane at the even beat before that
+    int32_t powerShotInPair = 0;       // a power shot left in the current pair of beats
+    int32_t powerShotInLastPair = 0;   // the same for the previous pair
+
+    // ---- enemies (game/enemies) ----
+    IncomingTable incoming;            // enemies flying in
+
+    // ---- wave spawner (game/wave_spawner) ----
+    int32_t waveMode = 0;              // WaveMode of the next wave
+    int32_t nextWaveBeat = 0;          // beat at which the next wave is laid out
+
+    // ---- population (game/population) ----
+    double population = 1.0e10;        // the Earth's population; only falls
+
+    // ---- powerups (game/powerups) ----
+    float powerupTimer[PowerupKindCount] = {-9.0f, -9.0f};  // effect seconds left; negative once over
+    float powerupAge[PowerupKindCount] = {9.0f, 9.0f};      // seconds since last granted
+
+    // ---- ripples and lane field (render/lane_field) ----
+    Ripple ripples[RippleCapacity];
+    int32_t rippleCount = 0;
+    float laneGlow[LaneGlowLanes][LaneGlowRows][4] = {};  // RGBA per lane row, row 0 at the cannon
+    uint32_t lineGradientTexture = 0;
+
+    // ---- textures and font (render/textures, render/text) ----
+    // (fields added by those units)
+
+    // ---- models (models/model_library) ----
+    // (fields added by the model library)
+
+    // ---- scene (render/scene) ----
+    uint32_t earthTexture = 0;         // the Earth picture, 0 when missing
+};
+
+// ---------------------------------------------------------------------------------------------
+// Entity list
+// ---------------------------------------------------------------------------------------------
+
+// A new entity with the default fields; not yet in the list.
+EntityRef createEntity(EntityKind kind, float x, float y, float z);
+// Appends to the entity list; every creator calls it once for its entity.
+void addEntity(World& w, const EntityRef& entity);
+// Steps every entity once; those appended during the walk are stepped in the same frame.
+void updateEntities(World& w, float dt);
+void updateEntity(World& w, Entity& entity, float dt);
+// Removes dead entities, moving the last entry into each freed place.
+void sweepDeadEntities(World& w);
+float entityRadius(const Entity& entity);
+// R_z(roll) * R_x(pitch) * R_y(yaw), row-major.
+void orientationMatrix(const Entity& entity, float m[3][3]);
+
+// ---------------------------------------------------------------------------------------------
+// Random numbers: one 15-bit generator shared by all gameplay
+// ---------------------------------------------------------------------------------------------
+
+void seedRandom(World& w, uint32_t seed);
+int32_t randomInt(World& w);        // 0..32767
+float random01(World& w);           // [0, 1)
+float randomSigned(World& w);       // [-1, 1)
+Vec3 randomVector(World& w, float sx, float sy, float sz);

@@ -1,0 +1,4 @@
+// Beat sequencer: placeholder until the sequencer lands.
+#include "music/beat_sequencer.h"
+
+void beatStep(World&, float) {}

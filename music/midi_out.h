@@ -1,0 +1,16 @@
+// MIDI output: the synthesizer behind the game, the instrument slots and the three short messages.
+#pragma once
+#include <cstdint>
+
+struct World;
+
+void startMidi(World& w);
+void setupChannels(World& w);
+int32_t loadInstrument(World& w, int32_t collectionIndex);
+void sendProgramChange(World& w, int32_t channel, int32_t program);
+void sendNoteOn(World& w, int32_t channel, int32_t note, int32_t velocity);
+void sendNoteOff(World& w, int32_t channel, int32_t note);
+uint32_t packShortMessage(int32_t status, int32_t channel, int32_t data1, int32_t data2);
+// Ends output at program end: sounding notes are left to the synthesizer's own clean-up, and a
+// song recording, if one was asked for, is completed on disk.
+void stopMidi(World& w);
