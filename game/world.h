@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -178,7 +179,7 @@ struct World {
     float cursorFraction = 0;          // where the pointer lies inside the cannon's lane, 0..1
 
     // ---- MIDI output (music/midi_out) ----
-    // (fields added by the MIDI unit)
+    std::function<void(uint32_t)> midiTap;  // sees every message sent (tests, song recording)
 
     // ---- note scheduler and beat clock (music/note_scheduler) ----
     float beatLength = 0.2f;           // seconds a beat; never changes

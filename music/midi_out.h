@@ -1,8 +1,14 @@
 // MIDI output: the synthesizer behind the game, the instrument slots and the three short messages.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 struct World;
+
+// Sees a copy of every short message the game sends, whether or not a synthesizer is running.
+// Tests use it to read back the song; the game's own song recording hangs off the same point.
+using MidiTap = std::function<void(uint32_t message)>;
+void setMidiTap(World& w, MidiTap tap);
 
 void startMidi(World& w);
 void setupChannels(World& w);

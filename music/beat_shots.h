@@ -1,0 +1,24 @@
+// Shots on the beat: mouse presses latched by the beat step and fired as notes and shots on beats.
+// The beat sequencer calls these at their fixed places; lane is playerLane - firstPlayerLane.
+#pragma once
+#include "game/world.h"
+
+struct ShotButtons {
+    bool left = false;   // left button down now
+    bool right = false;  // right button down now
+};
+
+// Reads the buttons, latches new presses and remembers the state for the next beat step.
+ShotButtons shotButtonStep(World& w);
+// On even beats: the ghost's lane samples and the power-shot flags move on.
+void shotPairStep(World& w);
+// On every beat, after the bass: the player's shots, then the ghost's echo.
+void shotsOnBeat(World& w, int32_t lane, const ShotButtons& buttons);
+// Between beats: presses in the first half of a beat fire at once.
+void lateFire(World& w, int32_t lane);
+// Every frame: the ghost cannon glides between its lane samples.
+void glideGhost(World& w);
+
+void firePowerShot(World& w, int32_t lane);
+void fireWeakShot(World& w, int32_t lane, int32_t beat);
+void fireGhostEcho(World& w, int32_t lane);
