@@ -118,8 +118,8 @@ Colour planetPixel(Vec3 n) {
     return c;
 }
 
-// Glow of the atmosphere beyond the limb, `distance` pixels outside the planet, at
-// position `along` (-1 left edge .. 1 right edge of the picture).
+// Glow of the atmosphere `distance` pixels beyond the limb, whose outward normal there is
+// `limbNormal`; it is brightest where the limb faces the sun.
 Colour atmosphereGlow(float distance, Vec3 limbNormal) {
     float sunSide = 0.3f + 1.0f * std::max(0.0f, dot(limbNormal, sunDirection));
     float thin = std::exp(-distance / 3.0f);

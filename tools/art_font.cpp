@@ -44,9 +44,8 @@ struct GlyphImage {
 void thicken(GlyphImage& glyph, float radius) {
     if (radius <= 0.0f) return;
     int whole = static_cast<int>(std::ceil(radius));
-    std::vector<float> widened(glyph.coverage.size(), 0.0f);
     int wideWidth = glyph.width + 2 * whole;
-    widened.assign(static_cast<size_t>(wideWidth * glyph.height), 0.0f);
+    std::vector<float> widened(static_cast<size_t>(wideWidth * glyph.height), 0.0f);
     for (int y = 0; y < glyph.height; ++y) {
         for (int x = 0; x < wideWidth; ++x) {
             float best = 0.0f;

@@ -135,6 +135,7 @@ Colour snareHead(float u, float v) {
     Colour head = scaled(rgb(0.96f, 0.96f, 0.97f), 0.9f + 0.05f * cloud + 0.05f * sand);
     head = mix(head, rgb(0.78f, 0.8f, 0.84f), 1.0f - smoothstep(0.2f, 0.23f, r));
     head = mix(head, rgb(0.25f, 0.3f, 0.45f), bandMask(r, 0.23f, 0.245f, 0.006f));
+    head = mix(head, rgb(0.12f, 0.3f, 0.85f), bandMask(r, 0.6f, 0.66f, 0.01f));
     // Die-cast hoop with bright rod tips.
     float hoop = smoothstep(0.87f, 0.9f, r);
     head = mix(head, chrome((r - 0.9f) / 0.1f, rgb(0.9f, 0.93f, 1.0f)), hoop);
@@ -145,7 +146,7 @@ Colour snareHead(float u, float v) {
 
 // Chrome reflecting a bright sky above a dark horizon, as polished drum shells do.
 Colour skyChrome(float s, float v) {
-    float horizon = 0.55f + 0.04f * std::sin(v * 2.0f * pi * 4.0f);
+    float horizon = 0.55f + 0.015f * std::sin(v * 2.0f * pi * 4.0f);
     Colour sky = mix(rgb(0.98f, 0.99f, 1.0f), rgb(0.56f, 0.66f, 0.86f), smoothstep(0.0f, horizon, s));
     Colour ground = mix(rgb(0.22f, 0.22f, 0.27f), rgb(0.62f, 0.6f, 0.62f), smoothstep(horizon, 1.0f, s));
     Colour c = s < horizon ? sky : ground;
@@ -216,7 +217,7 @@ Colour cymbalHead(float u, float v) {
     Colour gold = rgb(0.98f, 0.74f, 0.28f);
     // Lathe grooves around the bow, a smooth bright bell in the middle.
     float grooves = 0.85f + 0.15f * std::sin(r * 2.0f * pi * 22.0f);
-    float bow = grooves * (1.0f + 0.25f * hammerMarks(u, v, 31));
+    float bow = grooves * (1.0f + 0.18f * hammerMarks(u, v, 31));
     float bell = 1.0f - smoothstep(0.26f, 0.3f, r);
     float k = mixf(bow, 1.15f + 0.25f * std::cos(r * pi * 3.0f), bell);
     k *= 0.85f + 0.25f * std::cos((r - 0.6f) * pi * 1.4f);
@@ -228,13 +229,13 @@ Colour cymbalHead(float u, float v) {
 
 Colour cymbalShell(float u, float v) {
     float s = shellPosition(u);
-    Colour gold = rgb(0.95f, 0.7f, 0.24f);
-    Colour raw = rgb(0.72f, 0.46f, 0.16f);
+    Colour gold = rgb(1.0f, 0.78f, 0.3f);
+    Colour raw = rgb(0.66f, 0.4f, 0.12f);
     // Alternating brilliant and raw rings, each finely lathed, over hammer marks.
     float ring = std::fabs(std::sin(s * pi * 5.0f));
-    Colour c = mix(raw, gold, smoothstep(0.25f, 0.45f, ring));
+    Colour c = mix(raw, gold, smoothstep(0.12f, 0.3f, ring));
     c = scaled(c, 0.88f + 0.12f * std::sin(u * 2.0f * pi * 96.0f));
-    c = scaled(c, (1.0f + 0.3f * hammerMarks(u, v, 41)) * faceSheen(v) * 1.05f);
+    c = scaled(c, (1.0f + 0.16f * hammerMarks(u, v, 41)) * faceSheen(v) * 1.05f);
     // Dark rivets on the raw rings, four per face.
     float dv = offsetToStripe(v, 16);
     for (float at : {0.0f, 0.4f, 0.6f, 1.0f}) {
@@ -345,16 +346,19 @@ Colour aimingClaw(float u, float v) {
     c = mix(c, rgb(1.0f, 0.45f, 0.05f), bandMask(u, 0.27f, 0.29f, 0.004f) + bandMask(u, 0.71f, 0.73f, 0.004f));
     // Ends carry a glowing red ring.
     c = mix(c, rgb(1.0f, 0.15f, 0.1f), bandMask(u, 0.1f, 0.13f, 0.006f) + bandMask(u, 0.87f, 0.9f, 0.006f));
+    // A glowing slit round the middle of the body, between the two sets of talons.
+    c = mix(c, rgb(0.05f, 0.05f, 0.07f), bandMask(u, 0.49f, 0.51f, 0.004f));
+    c = added(c, rgb(1.0f, 0.3f, 0.1f), 0.9f * bandMask(u, 0.495f, 0.505f, 0.003f));
 
     for (int side = 0; side < 2; ++side) {
         float start = side == 0 ? 0.36f : 0.64f;
-        float length = 0.19f;
+        float length = 0.15f;
         float t = side == 0 ? (u - start + 0.03f) / length : (start + 0.03f - u) / length;
         if (t < 0.0f || t > 1.0f) continue;
         float offset = side == 0 ? 0.0f : 0.0625f;
-        float curl = (side == 0 ? 0.045f : -0.045f) * t * t;
+        float curl = (side == 0 ? 0.05f : -0.05f) * t * t * t;
         float dv = offsetToStripe(v - offset - curl, 8);
-        float halfWidth = 0.034f * std::pow(1.0f - t, 0.9f) + 0.001f;
+        float halfWidth = 0.036f * std::pow(1.0f - t, 1.2f) * (0.8f + 0.2f * (1.0f - t)) + 0.0008f;
         float across = dv / halfWidth;
         float talon = 1.0f - smoothstep(0.85f, 1.0f, std::fabs(across));
         if (talon <= 0.0f) continue;

@@ -1,0 +1,89 @@
+// Checks the pictures make_art wrote into the data directory named by BEATLANES_DATA:
+// every file is there with the size and channel count the game expects, and the font
+// strip's cells hold what the text drawing relies on.
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string dataDir() {
+    const char* dir = std::getenv("BEATLANES_DATA");
+    return dir ? std::string(dir) : std::string();
+}
+
+struct ExpectedImage {
+    const char* name;
+    int width, height, channels;
+};
+
+const ExpectedImage expectedImages[] = {
+    // name           width  height  channels
+    {"font1.png",     4096,  128,    4},
+    {"earth2.jpg",    1024,  512,    3},
+    {"top.png",       256,   256,    3},
+    {"claw.png",      256,   256,    3},
+    {"base.png",      256,   256,    3},
+    {"crate.png",     256,   256,    3},
+    {"crate2.png",    256,   256,    3},
+    {"crate3.png",    256,   256,    3},
+    {"top2.png",      256,   256,    3},
+    {"beatlanes.png", 256,   256,    4},
+};
+
+const char cellOrder[] = " 0123456789.ABCDEFGHI=KLMNOP:RSTUVW-Y,abcdefghijklmnopqrstuvwxyz";
+constexpr int cellWidth = 64, cellHeight = 128, cellCount = 64;
+
+}  // namespace
+
+TEST(MakeArt, WritesEveryImageWithItsSizeAndChannels) {
+    std::string dir = dataDir();
+    if (dir.empty()) GTEST_SKIP() << "BEATLANES_DATA is not set";
+    for (const ExpectedImage& expected : expectedImages) {
+        SCOPED_TRACE(expected.name);
+        int width = 0, height = 0, channels = 0;
+        ASSERT_TRUE(stbi_info((dir + "/" + expected.name).c_str(), &width, &height, &channels));
+        EXPECT_EQ(width, expected.width);
+        EXPECT_EQ(height, expected.height);
+        EXPECT_EQ(channels, expected.channels);
+    }
+}
+
+TEST(MakeArt, FontCellsHoldWhiteGlyphsInsideTheirMargins) {
+    std::string dir = dataDir();
+    if (dir.empty()) GTEST_SKIP() << "BEATLANES_DATA is not set";
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load((dir + "/font1.png").c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(width, cellWidth * cellCount);
+    ASSERT_EQ(height, cellHeight);
+
+    const int margin = cellWidth / 32;  // the game samples each cell without these columns
+    for (int cell = 0; cell < cellCount; ++cell) {
+        SCOPED_TRACE(std::string("cell '") + cellOrder[cell] + "'");
+        int ink = 0, inkInMargin = 0, tinted = 0;
+        for (int y = 0; y < cellHeight; ++y) {
+            for (int x = 0; x < cellWidth; ++x) {
+                const unsigned char* p = pixels + 4 * (y * width + cell * cellWidth + x);
+                if (p[0] != 255 || p[1] != 255 || p[2] != 255) ++tinted;
+                if (p[3] == 0) continue;
+                if (p[3] >= 128) ++ink;
+                if (x < margin || x >= cellWidth - margin) ++inkInMargin;
+            }
+        }
+        EXPECT_EQ(tinted, 0);
+        EXPECT_EQ(inkInMargin, 0);
+        if (cellOrder[cell] == ' ') {
+            EXPECT_EQ(ink, 0);
+        } else {
+            // Even the smallest marks (".", ",") cover far more than a hundred pixels.
+            EXPECT_GT(ink, 100);
+        }
+    }
+    stbi_image_free(pixels);
+}
