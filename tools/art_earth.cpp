@@ -166,6 +166,8 @@ Canvas paintEarth() {
             Colour space = starPixel(x, y);
             space = scaled(space, smoothstep(10.0f, 60.0f, outside));  // stars fade into the air glow
             space = added(space, atmosphereGlow(std::max(0.0f, outside), limbNormal), 1.0f);
+            // The picture's top edge meets the plain black window above it: fade in from it.
+            space = scaled(space, smoothstep(0.0f, 70.0f, static_cast<float>(y)));
 
             Colour c = space;
             float coverage = clamp01(0.5f - outside);
