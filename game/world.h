@@ -239,6 +239,9 @@ struct World {
 
     // ---- scene (render/scene) ----
     uint32_t earthTexture = 0;         // the Earth picture, 0 when missing
+
+    // ---- HUD (render/hud) ----
+    float hudSlowTimerSeen = -9.0f;    // slow-time timer at the previous HUD frame, s (for the cue note)
 };
 
 // ---------------------------------------------------------------------------------------------
