@@ -58,10 +58,6 @@ const char* formatGrouped(double value) {
     return text;
 }
 
-int32_t measureNumber(const World& w) {
-    return static_cast<int32_t>(w.songTime / (8 * w.beatLength));
-}
-
 std::string frameTimeText(const World& w) {
     char text[64];
     std::snprintf(text, sizeof text, " Frame rate %5.1fms/frame ", w.rawFrameDt * 1000.0);

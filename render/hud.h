@@ -23,8 +23,6 @@ struct HudText {
 // in one buffer that the next call overwrites.
 const char* formatGrouped(double value);
 
-// Measures of eight beats played so far.
-int32_t measureNumber(const World& w);
 // " Frame rate %5.1fms/frame " and " Measure: %d  Time: %6.0lf".
 std::string frameTimeText(const World& w);
 std::string songPositionText(const World& w);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/powerups.h"
+#include "music/note_scheduler.h"
 #include "render/hud.h"
 
 namespace {
