@@ -2,10 +2,15 @@
 #pragma once
 #include "game/world.h"
 
+// A shot from source up the given lane: power truncated to its hit points, 4 s to live.
 void fireShot(World& w, const Entity& source, float speed, float power, int32_t lane);
-// Moves the entity to target, resolving hits along the way.
+// Moves the entity to target, resolving hits along the way in list order; an entity killed by a
+// hit stays where it was.
 void moveWithCollisions(World& w, Entity& entity, const Vec3& target);
+// Contact when other lies in mover's lane before and after the move, overlaps in height at the
+// target, and lies within the stretch of lane swept, widened by both radii.
 bool testCollision(const Entity& mover, const Vec3& target, const Entity& other);
+// Only an enemy meeting a shot does anything: damage, and a kill or a burst of fragments.
 void resolveHit(World& w, Entity& a, Entity& b);
 // A bomb whose fuse ran out bursts and costs population.
 void explodeBomb(World& w, Entity& bomb);

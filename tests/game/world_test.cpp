@@ -59,6 +59,7 @@ TEST(EntityList, SweepMovesTheLastIntoEachFreedPlace) {
 TEST(EntityList, StepMovesAndSpinsByTheStep) {
     auto w = freshWorld();
     EntityRef e = addAt(*w, Enemy, 10);
+    e->type = Hemi;  // a spinner would also roll by its own behaviour
     e->velocity = {1, -20, 2};
     e->spin = {0.5f, 1, 2};
     updateEntities(*w, 0.5f);

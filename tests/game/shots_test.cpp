@@ -1,0 +1,361 @@
+// Shots, bombs and collisions: what each source fires, the swept lane test, the hit rule with
+// its list order, and bombs that cannot be shot down and explode when their fuse runs out.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/startup.h"
+#include "game/enemies.h"
+#include "game/shots.h"
+
+namespace {
+
+constexpr float Frame = 1.0f / 60.0f;
+
+// A world in play with the four fixed entities and the cannon standing in lane 6.
+std::unique_ptr<World> playWorld() {
+    auto w = std::make_unique<World>();
+    seedRandom(*w, 77);
+    createFixedEntities(*w);
+    w->playerLane = 6;
+    w->cannon->position = {6, -2.25f, 0};
+    w->ghost->position = {9, -8, 0};
+    w->base->position = {1, -3, 0};
+    return w;
+}
+
+EntityRef addEnemy(World& w, EnemyType type, Vec3 at, int32_t hitPoints, Vec3 velocity = {},
+                   EnemyState state = Descending) {
+    EntityRef e = createEntity(Enemy, at.x, at.y, at.z);
+    e->type = type;
+    e->state = state;
+    e->radius = 2.0f;
+    e->hitPoints = hitPoints;
+    e->velocity = velocity;
+    e->timer = 100;  // no spinner bombs unless a test asks for them
+    addEntity(w, e);
+    return e;
+}
+
+EntityRef addShot(World& w, Vec3 at, int32_t power, float speed = 100) {
+    EntityRef s = createEntity(Shot, at.x, at.y, at.z);
+    s->hitPoints = power;
+    s->velocity = {0, speed, 0};
+    s->lifetime = 4;
+    addEntity(w, s);
+    return s;
+}
+
+size_t countDebris(const World& w, DebrisType type) {
+    size_t n = 0;
+    for (const EntityRef& e : w.entities) n += e->kind == Debris && e->type == type && !e->dead;
+    return n;
+}
+
+// Debris made during the walk is stepped in the same frame: where it started.
+Vec3 burstOrigin(const Entity& particle) {
+    const Vec3& p = particle.position;
+    const Vec3& v = particle.velocity;
+    return {p.x - v.x * Frame, p.y - v.y * Frame, p.z - v.z * Frame};
+}
+
+const Entity* lastShot(const World& w) {
+    for (auto it = w.entities.rbegin(); it != w.entities.rend(); ++it)
+        if ((*it)->kind == Shot) return it->get();
+    return nullptr;
+}
+
+TEST(FireShot, EverySourceAndPower) {
+    struct Case {
+        const char* name;
+        EntityRef World::*source;
+        float speed, power;
+        int32_t lane;
+        int32_t hitPoints;
+        float radius, startAhead;
+        bool turnsBackward;
+    };
+    const Case cases[] = {
+        //  name          source          speed power lane hp  radius ahead   backward
+        {"power shot",   &World::cannon,  100,  10,   6,   10, 1.0f,  1.65f,  false},
+        {"weak shot",    &World::cannon,  50,   2.5f, 6,   2,  0.7f,  1.305f, true},
+        {"ghost echo",   &World::ghost,   100,  11,   9,   11, 1.0f,  1.65f,  false},
+        {"base shot",    &World::base,    100,  50,   1,   50, 1.3f,  2.745f, false},
+    };
+    for (const Case& c : cases) {
+        auto w = playWorld();
+        const Entity& source = *((*w).*c.source);
+        fireShot(*w, source, c.speed, c.power, c.lane);
+        const Entity* s = lastShot(*w);
+        ASSERT_NE(s, nullptr) << c.name;
+        EXPECT_EQ(s->hitPoints, c.hitPoints) << c.name;
+        EXPECT_FLOAT_EQ(entityRadius(*s), c.radius) << c.name;
+        EXPECT_FLOAT_EQ(s->position.x, float(c.lane)) << c.name;
+        EXPECT_NEAR(s->position.y, source.position.y + c.startAhead, 1e-5) << c.name;
+        EXPECT_FLOAT_EQ(s->position.z, source.position.z) << c.name;
+        EXPECT_FLOAT_EQ(s->velocity.y, c.speed) << c.name;
+        EXPECT_NEAR(s->velocity.x, 0, 1e-6) << c.name;
+        EXPECT_FLOAT_EQ(s->lifetime, 4.0f) << c.name;
+        const float slowest = c.power / 3 + 4;  // plus a random 0..3
+        const float yawSpin = c.turnsBackward ? -s->spin.y : s->spin.y;
+        EXPECT_GE(yawSpin, slowest) << c.name;
+        EXPECT_LT(yawSpin, slowest + 3) << c.name;
+        EXPECT_FLOAT_EQ(s->spin.x + s->spin.z, 0) << c.name;
+    }
+}
+
+TEST(FireShot, AddsTheSourcesOwnVelocity) {
+    auto w = playWorld();
+    w->cannon->velocity = {0.5f, 3, 0};
+    fireShot(*w, *w->cannon, 100, 10, 6);
+    EXPECT_FLOAT_EQ(lastShot(*w)->velocity.x, 0.5f);
+    EXPECT_FLOAT_EQ(lastShot(*w)->velocity.y, 103);
+}
+
+// The four conditions at their edges: a shot of radius 1 against an enemy of radius 2, R = 3.
+TEST(Collision, LaneHeightAndSweptStretch) {
+    struct Case {
+        const char* name;
+        Vec3 from, to, other;
+        bool contact;
+    };
+    const Case cases[] = {
+        //  name                          from              to                 other             contact
+        {"same lane, inside the sweep",   {6, 0, 0},        {6, 1.6f, 0},      {6, 3, 0},        true},
+        {"beyond the sweep by R",         {6, 0, 0},        {6, 1.6f, 0},      {6, 4.7f, 0},     false},
+        {"at the far edge of the sweep",  {6, 0, 0},        {6, 2, 0},         {6, 5, 0},        true},
+        {"at the near edge of the sweep", {6, 0, 0},        {6, 2, 0},         {6, -3, 0},       true},
+        {"behind the sweep",              {6, 0, 0},        {6, 2, 0},         {6, -3.01f, 0},   false},
+        {"far along the lane",            {6, 0, 0},        {6, 1.6f, 0},      {6, 60, 0},       false},
+        {"next lane",                     {6, 0, 0},        {6, 1.6f, 0},      {7, 1, 0},        false},
+        {"0.09 aside before the move",    {6.09f, 0, 0},    {6.09f, 1.6f, 0},  {6, 1, 0},        true},
+        {"0.11 aside before the move",    {6.11f, 0, 0},    {6.11f, 1.6f, 0},  {6, 1, 0},        false},
+        {"drifts 0.24 aside by the end",  {6, 0, 0},        {6.24f, 1.6f, 0},  {6, 1, 0},        true},
+        {"drifts 0.25 aside by the end",  {6, 0, 0},        {6.25f, 1.6f, 0},  {6, 1, 0},        false},
+        {"height apart by exactly R",     {6, 0, 0},        {6, 1.6f, 3},      {6, 1, 0},        true},
+        {"height apart by more than R",   {6, 0, 0},        {6, 1.6f, 3.01f},  {6, 1, 0},        false},
+        {"height taken at the target",    {6, 0, 10},       {6, 1.6f, 0},      {6, 1, 0},        true},
+        {"sweep going down the lane",     {6, 5, 0},        {6, 3.3f, 0},      {6, 0.5f, 0},     true},
+    };
+    for (const Case& c : cases) {
+        EntityRef shot = createEntity(Shot, c.from.x, c.from.y, c.from.z);
+        shot->hitPoints = 10;
+        EntityRef enemy = createEntity(Enemy, c.other.x, c.other.y, c.other.z);
+        enemy->radius = 2;
+        EXPECT_EQ(testCollision(*shot, c.to, *enemy), c.contact) << c.name;
+    }
+}
+
+// Scenes from play, each stepped one frame through the entity walk.
+TEST(Collision, ScenesFromPlay) {
+    // A shot fired while a hemi stands right at the cannon hits it on its first move.
+    {
+        auto w = playWorld();
+        EntityRef hemi = addEnemy(*w, Hemi, {6, 0, 0}, 1, {0, -20, 0});
+        fireShot(*w, *w->cannon, 100, 10, 6);
+        updateEntities(*w, Frame);
+        EXPECT_TRUE(hemi->dead);
+        EXPECT_TRUE(lastShot(*w)->dead);
+    }
+    // A pair half still sliding sits between lanes and cannot be hit; once it stops it can.
+    {
+        auto w = playWorld();
+        EntityRef pair = addEnemy(*w, Pair, {6, 3, 0}, 10);
+        spawnChildren(*w, *pair);
+        pair->dead = true;
+        EntityRef right = w->entities.back();
+        ASSERT_EQ(right->type, PairHalf);
+        right->velocity.y = 0;
+        right->position.y = 8;
+        EntityRef shot = addShot(*w, {7, 0, 0}, 10, 0);
+        shot->velocity = {0, 0.1f, 0};
+        int frames = 0;
+        while (right->state == Sliding && frames < 60) {
+            updateEntities(*w, Frame);
+            EXPECT_FALSE(shot->dead) << "hit while sliding, frame " << frames;
+            EXPECT_EQ(right->hitPoints, 10);
+            ++frames;
+        }
+        EXPECT_FLOAT_EQ(right->position.x, 7);
+        shot->position.y = 7;
+        updateEntities(*w, Frame);
+        EXPECT_TRUE(shot->dead);
+        EXPECT_EQ(right->hitPoints, 0);
+    }
+    // A shot passes through a capsule without touching it.
+    {
+        auto w = playWorld();
+        EntityRef capsule = addEnemy(*w, Capsule, {6, 1, 0}, 1);
+        EntityRef shot = addShot(*w, {6, 0, 0}, 10);
+        updateEntities(*w, Frame);
+        EXPECT_FALSE(shot->dead);
+        EXPECT_FALSE(capsule->dead);
+        EXPECT_EQ(capsule->hitPoints, 1);
+        EXPECT_GT(shot->position.y, 1.6f);
+    }
+    // One move of a shot touches two enemies: only the first in list order is hit, even though
+    // the other one is nearer, and the shot stops where it was.
+    {
+        auto w = playWorld();
+        EntityRef shot = addShot(*w, {6, 0, 0}, 10);
+        EntityRef farther = addEnemy(*w, Spinner, {6, 3, 0}, 10);
+        EntityRef nearer = addEnemy(*w, Spinner, {6, 2, 0}, 10);
+        updateEntities(*w, Frame);
+        EXPECT_TRUE(farther->dead);
+        EXPECT_FALSE(nearer->dead);
+        EXPECT_EQ(nearer->hitPoints, 10);
+        EXPECT_TRUE(shot->dead);
+        EXPECT_FLOAT_EQ(shot->position.y, 0);
+    }
+    // An enemy moving into a standing shot is hit just as if the shot had moved.
+    {
+        auto w = playWorld();
+        EntityRef enemy = addEnemy(*w, DrumInvader, {6, 13, 0}, 25, {0, -20, 0});
+        EntityRef shot = addShot(*w, {6, 10, 0}, 10, 0);
+        updateEntity(*w, *enemy, Frame);
+        EXPECT_TRUE(shot->dead);
+        EXPECT_EQ(enemy->hitPoints, 15);
+        EXPECT_FALSE(enemy->dead);
+        EXPECT_FLOAT_EQ(enemy->position.y, 13 - 20 * Frame);
+        EXPECT_EQ(countDebris(*w, Fragment), 10u);
+    }
+    // An enemy falling sideways past the near end is hit while within 0.1 of the shot's lane.
+    for (float x : {5.95f, 6.08f, 6.12f}) {
+        auto w = playWorld();
+        EntityRef falling = addEnemy(*w, Hemi, {x, -4, -1.5f}, 1, {0.5f, 5, -20}, Falling);
+        EntityRef shot = addShot(*w, {6, -5, 0}, 10);
+        updateEntities(*w, Frame);
+        const bool inLane = x > 5.9f && x < 6.1f;
+        EXPECT_EQ(falling->dead, inLane) << "x " << x;
+        EXPECT_EQ(shot->dead, inLane) << "x " << x;
+    }
+}
+
+TEST(Collision, PowerShotsAgainstADrumInvader) {
+    auto w = playWorld();
+    EntityRef invader = addEnemy(*w, DrumInvader, {6, 50, 0}, 25);
+    const int32_t left[] = {15, 5, -5};
+    for (int hit = 0; hit < 3; ++hit) {
+        const size_t before = w->entities.size();
+        EntityRef shot = addShot(*w, {6, 46.5f, 0}, 10);
+        updateEntities(*w, Frame);
+        EXPECT_TRUE(shot->dead) << "hit " << hit;
+        EXPECT_EQ(invader->hitPoints, left[hit]) << "hit " << hit;
+        const size_t fragments = w->entities.size() - before - 1;
+        if (hit < 2) {
+            EXPECT_FALSE(invader->dead) << "hit " << hit;
+            EXPECT_EQ(fragments, 10u) << "hit " << hit;
+            // The surviving hit bursts at the shot, which stopped before the enemy.
+            EXPECT_NEAR(burstOrigin(*w->entities.back()).y, 46.5f, 1e-4);
+        } else {
+            EXPECT_TRUE(invader->dead);
+            EXPECT_EQ(fragments, 25u);
+            EXPECT_NEAR(burstOrigin(*w->entities.back()).y, 50, 1e-4);
+        }
+        sweepDeadEntities(*w);
+    }
+}
+
+TEST(Collision, HitsAndKillsByEveryShot) {
+    struct Case {
+        const char* name;
+        int32_t power;
+        EnemyType type;
+        int32_t hitPoints;
+        int hitsToKill;
+    };
+    const Case cases[] = {
+        //  name                      power type         hp  hits
+        {"power shot, spinner",      10,   Spinner,     10, 1},
+        {"power shot, hemi",         10,   Hemi,        1,  1},
+        {"weak shot, hemi",          2,    Hemi,        1,  1},
+        {"weak shot, dualtop",       2,    Dualtop,     10, 5},
+        {"ghost echo, pair",         11,   Pair,        10, 1},
+        {"ghost echo, drum invader", 11,   DrumInvader, 25, 3},
+        {"base shot, drum invader",  50,   DrumInvader, 25, 1},
+    };
+    for (const Case& c : cases) {
+        auto w = playWorld();
+        EntityRef enemy = addEnemy(*w, c.type, {6, 30, 0}, c.hitPoints);
+        int hits = 0;
+        while (!enemy->dead && hits < 10) {
+            EntityRef shot = addShot(*w, {6, 26.5f, 0}, c.power);
+            updateEntities(*w, Frame);
+            ASSERT_TRUE(shot->dead) << c.name;
+            ++hits;
+        }
+        EXPECT_EQ(hits, c.hitsToKill) << c.name;
+    }
+}
+
+// A kill leaves its children before the fragments, and the same effects whichever way round the
+// pair is handed over; two enemies touching do nothing.
+TEST(Collision, ResolveHitOrdersThePairByKind) {
+    for (bool shotFirst : {false, true}) {
+        auto w = playWorld();
+        EntityRef pair = addEnemy(*w, Pair, {6, 30, 0}, 10);
+        EntityRef shot = addShot(*w, {6, 28, 0}, 10);
+        const size_t before = w->entities.size();
+        if (shotFirst)
+            resolveHit(*w, *shot, *pair);
+        else
+            resolveHit(*w, *pair, *shot);
+        EXPECT_TRUE(pair->dead);
+        EXPECT_TRUE(shot->dead);
+        ASSERT_EQ(w->entities.size(), before + 2 + 25);
+        EXPECT_EQ(w->entities[before]->type, PairHalf);
+        EXPECT_EQ(w->entities[before + 1]->type, PairHalf);
+        EXPECT_EQ(w->entities[before + 2]->kind, Debris);
+    }
+    auto w = playWorld();
+    EntityRef a = addEnemy(*w, Spinner, {6, 30, 0}, 10);
+    EntityRef b = addEnemy(*w, Spinner, {6, 30, 0}, 10);
+    const size_t before = w->entities.size();
+    resolveHit(*w, *a, *b);
+    EXPECT_EQ(a->hitPoints + b->hitPoints, 20);
+    EXPECT_EQ(w->entities.size(), before);
+}
+
+// A shot spent on an enemy that moved into it earlier in the walk is finished: its own move later
+// in the same walk must not hit a second enemy.
+TEST(Collision, ASpentShotHitsNothingMore) {
+    auto w = playWorld();
+    EntityRef mover = addEnemy(*w, DrumInvader, {6, 13, 0}, 25, {0, -20, 0});
+    EntityRef shot = addShot(*w, {6, 10, 0}, 10);
+    EntityRef beyond = addEnemy(*w, Spinner, {6, 12, 0}, 10);
+    updateEntities(*w, Frame);
+    EXPECT_TRUE(shot->dead);
+    EXPECT_EQ(mover->hitPoints, 15);
+    EXPECT_EQ(beyond->hitPoints, 10);
+    EXPECT_FALSE(beyond->dead);
+}
+
+TEST(Bombs, CannotBeShotAndExplodeWhenTheirFuseRunsOut) {
+    auto w = playWorld();
+    EntityRef bomb = createEntity(Debris, 6, 5, 0);
+    bomb->type = Bomb;
+    bomb->lifetime = 5.0f;
+    addEntity(*w, bomb);
+    EntityRef shot = addShot(*w, {6, 3, 0}, 10);
+    const double start = w->population;
+    updateEntities(*w, Frame);
+    EXPECT_FALSE(shot->dead);
+    EXPECT_FALSE(bomb->dead);
+
+    bomb->velocity = {0, 90, -150};
+    bomb->lifetime = 0.25f;
+    for (int i = 0; i < 15; ++i) updateEntities(*w, Frame);  // 0.25 s: fuse at 0, not yet below
+    EXPECT_FALSE(bomb->dead);
+    EXPECT_EQ(w->population, start);
+    updateEntities(*w, Frame);
+    EXPECT_TRUE(bomb->dead);
+    EXPECT_EQ(w->population, start - 4000000.0);
+    EXPECT_EQ(countDebris(*w, Blast), 25u);
+    for (const EntityRef& e : w->entities) {
+        if (e->type != Blast || e->kind != Debris) continue;
+        EXPECT_NEAR(burstOrigin(*e).z, bomb->position.z, 1e-3);
+        EXPECT_FLOAT_EQ(e->lifetime, 1.1f - Frame);
+    }
+}
+
+}  // namespace
