@@ -1,7 +1,242 @@
-// Lane field: placeholder until the lane field lands.
+// Ripples and the lane field: the ripple table, the surface function, the lane colour ramps, the
+// generated glow texture of the lane lines, and the immediate-mode drawing of the field.
 #include "render/lane_field.h"
 
-void addRipple(World&, float, float, float) {}
-void ageRipples(World&, float) {}
-void refreshLaneGlow(World&) {}
-void buildLineGradientTexture(World&) {}
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float RippleLifetime = 5.0f;    // seconds a ripple stays live
+constexpr float RippleReach = 140.0f;     // beyond this distance a ripple adds nothing
+constexpr float RippleAcross = 30.0f;     // and beyond this distance across the lanes
+constexpr float LineSegments = 256.0f;    // quads along each lengthwise line
+constexpr float BorderSegments = 16.0f;   // quads along each crosswise border
+
+const Rgba PlainLine = {0.35f, 0.35f, 0.65f, 1.0f};
+
+// Glow of the lanes' near end at full strength: green for the base, blue for the player.
+const float BaseLaneGlow[3] = {0.0f, 0.25f, 0.125f};
+const float PlayerLaneGlow[3] = {0.0f, 0.0f, 0.25f};
+constexpr int GlowingRows = 4;
+
+float smoothstep01(float h) { return h * h * (3.0f - 2.0f * h); }
+
+// The oldest live slot; ties keep the lower slot.
+int oldestRipple(const World& w) {
+    int oldest = 0;
+    for (int k = 1; k < RippleCapacity; ++k)
+        if (w.ripples[k].age > w.ripples[oldest].age) oldest = k;
+    return oldest;
+}
+
+float rippleAt(const Ripple& r, float px, float py) {
+    const float dx = r.x - px;
+    const float dy = r.y - py;
+    const float across = 1.0f - std::fabs(dx) / RippleAcross;
+    if (across <= 0.0f) return 0.0f;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    const float phase = 24.0f * r.age - 0.25f * d;
+    const float front = phase / 15.0f;  // 0 where the ring's front is, 1 once it has rung out
+    if (front <= 0.0f) return 0.0f;     // the front, moving out at 96 units/s, is not here yet
+    const float nearness = 1.0f - std::min(d / RippleReach, 1.0f);
+    const float ringing = 1.0f - std::min(front, 1.0f);
+    const float passing = ringing * ringing * ringing;
+    return smoothstep01(across) * 1.5f * std::sin(-phase) * r.strength * nearness * passing;
+}
+
+void setColour(const Rgba& c) { glColor4f(c.r, c.g, c.b, c.a); }
+
+// Until the texture unit offers its upload step, the glow is uploaded here the same way: a
+// mipmapped RGBA texture with repeat wrapping and trilinear filtering, then clamped at its edges.
+uint32_t uploadGlow(const uint8_t values[16]) {
+    uint8_t pixels[16 * 4];
+    for (int i = 0; i < 16; ++i)
+        for (int c = 0; c < 4; ++c) pixels[i * 4 + c] = values[i];
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, 16, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return name;
+}
+
+}  // namespace
+
+// ---- ripples ----
+
+void addRipple(World& w, float lane, float y, float strength) {
+    int slot;
+    if (w.rippleCount < RippleCapacity)
+        slot = w.rippleCount++;
+    else
+        slot = oldestRipple(w);
+    // The ring is centred on the lane's left edge: the lane-centre offsets of entity drawing are
+    // not added here.
+    w.ripples[slot] = Ripple{lane * w.laneWidth, y, 0.0f, strength};
+}
+
+void ageRipples(World& w, float dt) {
+    int i = 0;
+    while (i < w.rippleCount) {
+        w.ripples[i].age += dt;
+        if (w.ripples[i].age > RippleLifetime) {
+            // The last ripple takes this slot and is aged here, on the next pass of the loop.
+            w.ripples[i] = w.ripples[--w.rippleCount];
+        } else {
+            ++i;
+        }
+    }
+}
+
+float rippleHeight(const World& w, float x, float y) {
+    float height = 0.0f;
+    for (int i = 0; i < w.rippleCount; ++i) height += rippleAt(w.ripples[i], x, y);
+    return height;
+}
+
+Vec3 displacedVertex(const World& w, float x, float y) {
+    const float t = static_cast<float>(w.songTime);
+    const float k = w.beatPulse;
+    const float across =
+        std::sin(0.2f * x + 0.5f * y + 20.0f * t) + 0.5f * (k - 1.0f) * std::sin(0.5f * k * y + 20.0f * t);
+    return {x + 0.125f * across, y + (k / 16.0f) * std::sin(0.25f * x + 4.0f * t), rippleHeight(w, x, y)};
+}
+
+void gridVertex(const World& w, float x, float y) {
+    const Vec3 v = displacedVertex(w, x, y);
+    glVertex3f(v.x, v.y, v.z);
+}
+
+// ---- colours and the glow texture ----
+
+void refreshLaneGlow(World& w) {
+    const int lanes = std::min(w.laneCount, LaneGlowLanes);
+    for (int i = 0; i < lanes; ++i) {
+        const float* base = i < w.firstPlayerLane ? BaseLaneGlow : PlayerLaneGlow;
+        for (int m = 0; m < GlowingRows; ++m) {
+            const float fade = 1.0f - 0.25f * static_cast<float>(m);
+            float* row = w.laneGlow[i][m];
+            for (int c = 0; c < 3; ++c) row[c] = base[c] * fade;
+            row[3] = 0.0f;  // the fills add to what is behind them
+        }
+    }
+}
+
+void lineGradientValues(uint8_t values[16]) {
+    for (int i = 0; i < 16; ++i) {
+        const float b = 1.0f - std::fabs(static_cast<float>(i) - 7.5f) * (2.0f / 15.0f);
+        values[i] = static_cast<uint8_t>(255.0f * smoothstep01(b));
+    }
+}
+
+void buildLineGradientTexture(World& w) {
+    // Without a current OpenGL context (start-up driven by a headless test) there is nothing to
+    // upload to, and the mipmap builder would fail on the missing driver; the lines stay untextured.
+    if (glGetString(GL_VERSION) == nullptr) return;
+    uint8_t values[16];
+    lineGradientValues(values);
+    w.lineGradientTexture = uploadGlow(values);
+}
+
+Rgba laneLineColour(const World& w, int line) {
+    float nearness;  // 0 under the pointer, 1 a whole lane away
+    if (line == w.playerLane)
+        nearness = w.cursorFraction;
+    else if (line == w.playerLane + 1)
+        nearness = 1.0f - w.cursorFraction;
+    else
+        return PlainLine;
+    const float f = 1.0f - 0.75f * nearness * nearness;
+    return {0.35f + 0.65f * f, 0.35f + 0.65f * f, 0.55f - 0.3f * f, 1.0f};
+}
+
+int laneFillLastRow(const float ramp[LaneGlowRows][4]) {
+    for (int row = LaneGlowRows - 1; row >= 0; --row) {
+        const float* c = ramp[row];
+        if (c[0] != 0.0f || c[1] != 0.0f || c[2] != 0.0f || c[3] != 0.0f)
+            return std::min(row + 1, LaneGlowRows - 1);  // fade out into one dark row
+    }
+    return -1;
+}
+
+// ---- drawing ----
+
+void drawLaneFill(const World& w, float x0, float y0, float x1, float y1,
+                  const float ramp[LaneGlowRows][4]) {
+    const int last = laneFillLastRow(ramp);
+    if (last < 0) return;
+    glBegin(GL_QUAD_STRIP);
+    for (int k = 0; k <= last; ++k) {
+        const float* c = ramp[k];
+        glColor4f(c[0], c[1], c[2], c[3]);
+        const float y = y0 + (y1 - y0) * static_cast<float>(k) / (LaneGlowRows - 1);
+        gridVertex(w, x0, y);
+        gridVertex(w, x1, y);
+    }
+    glEnd();
+}
+
+void drawLaneLine(const World& w, float x0, float y0, float x1, float y1, float s1, float tScale) {
+    glBegin(GL_QUAD_STRIP);
+    // 1/256 is exact in binary, so h reaches 1 exactly and the strip has 257 vertex pairs.
+    for (float h = 0.0f; h <= 1.0f; h += 1.0f / LineSegments) {
+        const float y = y0 + (y1 - y0) * h;
+        const float t = h * tScale;
+        glTexCoord2f(0.0f, t);
+        gridVertex(w, x0, y);
+        glTexCoord2f(s1, t);
+        gridVertex(w, x1, y);
+    }
+    glEnd();
+}
+
+void drawBorderLine(const World& w, float x0, float y0, float x1, float y1, float s1, float tScale) {
+    glBegin(GL_QUAD_STRIP);
+    for (float h = 0.0f; h <= 1.0f; h += 1.0f / BorderSegments) {
+        const float x = x0 + (x1 - x0) * h;
+        const float t = h * tScale;
+        glTexCoord2f(0.0f, t);
+        gridVertex(w, x, y1);
+        glTexCoord2f(s1, t);
+        gridVertex(w, x, y0);
+    }
+    glEnd();
+}
+
+void drawLaneField(World& w) {
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    const int lanes = std::min(w.laneCount, LaneGlowLanes);
+    for (int i = 0; i < lanes; ++i) {
+        const float x0 = static_cast<float>(i) * w.laneWidth + 0.375f;
+        drawLaneFill(w, x0, 0.0f, x0 + w.laneWidth, w.fieldLength, w.laneGlow[i]);
+    }
+
+    glBindTexture(GL_TEXTURE_2D, w.lineGradientTexture);
+    glEnable(GL_TEXTURE_2D);
+    const float lineTScale = w.fieldLength * 4.0f / 3.0f;
+    for (int i = 0; i <= w.laneCount; ++i) {
+        setColour(laneLineColour(w, i));
+        const float x0 = static_cast<float>(i) * w.laneWidth;
+        drawLaneLine(w, x0, 0.0f, x0 + 0.75f, w.fieldLength, 1.0f, lineTScale);
+    }
+
+    setColour(PlainLine);
+    const float width = static_cast<float>(w.laneCount) * w.laneWidth;
+    const float borderTScale = width * 4.0f / 3.0f;
+    drawBorderLine(w, 0.0f, -0.375f, width + 0.75f, 0.375f, 1.0f, borderTScale);
+    drawBorderLine(w, 0.0f, w.fieldLength - 1.5f, width + 0.75f, w.fieldLength, 1.0f, borderTScale);
+
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}

@@ -1,4 +1,342 @@
-// Scene rendering: placeholder until the scene lands.
+// Scene rendering: the frame's three passes (background, 3D playfield, 2D overlay) with the fixed
+// camera, fog, light and material, and the drawing of one entity through its model or as a marker.
 #include "render/scene.h"
 
-void renderFrame(World&) {}
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "app/platform.h"
+#include "render/menu.h"
+
+namespace {
+
+// The fixed view: the aspect is the game window's, whatever the real window's size.
+constexpr double FieldOfView = 74.0;  // degrees, vertical
+constexpr double Aspect = 1.33;
+constexpr double NearPlane = 0.25;
+constexpr double FarPlane = 20000.0;
+constexpr float CameraTilt = 25.0f;   // degrees down
+constexpr float CameraBack = -20.0f;  // behind the near end
+constexpr float CameraDown = -22.0f;  // the field lies this far below the eye
+
+constexpr float FogDensity = 0.0001f;
+const float FogColour[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+const float LightDirection[4] = {1.0f, -0.5f, 0.5f, 0.0f};  // world axes, directional
+const float LightDiffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const float NoEmission[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+const float CapsuleEmission[4] = {0.25f, 0.25f, 1.0f, 0.0f};
+constexpr float Shininess = 8.0f;
+
+// The Earth picture's fixed place in window pixels, whatever the window's size.
+constexpr float EarthX = 0.0f, EarthY = -220.0f, EarthWidth = 1024.0f, EarthHeight = 512.0f;
+
+struct MarkerColourRow {
+    int32_t kind;
+    int32_t detail;  // the shot's power or the debris type; -1 for any
+    Rgba colour;
+};
+
+constexpr int32_t Any = -1;
+
+// Markers stand in for entities without a model: shots and debris, and anything whose model is
+// missing. The first matching row wins.
+const MarkerColourRow MarkerColours[] = {
+    // kind     detail     colour (r, g, b, alpha)
+    {Scenery, Any,      {0.0f,  0.0f,  1.0f,  0.5f}},
+    {Enemy,   Any,      {1.0f,  0.0f,  0.0f,  0.5f}},
+    {Shot,    50,       {1.0f,  1.0f,  0.5f,  0.5f}},   // the base's shot
+    {Shot,    10,       {0.25f, 0.5f,  1.0f,  0.5f}},   // power shot
+    {Shot,    11,       {0.25f, 0.25f, 0.8f,  0.2f}},   // the ghost's echo
+    {Shot,    Any,      {0.55f, 0.4f,  0.65f, 0.5f}},   // weak shot
+    {Debris,  Glint,    {1.0f,  1.0f,  0.5f,  0.5f}},
+    {Debris,  Bomb,     {0.4f,  1.0f,  0.3f,  0.5f}},
+    {Debris,  Blast,    {1.0f,  0.2f,  0.2f,  0.5f}},
+    {Debris,  Spark,    {0.8f,  0.2f,  0.4f,  0.5f}},
+    {Debris,  Fragment, {0.5f,  0.5f,  0.5f,  0.5f}},
+};
+const Rgba UnknownMarker = {1.0f, 1.0f, 1.0f, 0.5f};
+
+// The face normals as written, one per triangle of each pyramid; scaled to unit length on first use.
+const float RawMarkerNormals[2][5][3] = {
+    {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}},        // upper, apex +r
+    {{1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},    // lower, apex -r
+};
+
+// The base square's corners in the entity's own axes, closing back on the first.
+const float PyramidCorners[5][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+
+MarkerNormalSets normalisedMarkerNormals() {
+    MarkerNormalSets sets{};
+    float(*out[2])[3] = {sets.upper, sets.lower};
+    for (int set = 0; set < 2; ++set)
+        for (int i = 0; i < 5; ++i) {
+            const float* n = RawMarkerNormals[set][i];
+            const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            for (int c = 0; c < 3; ++c) out[set][i][c] = n[c] / length;
+        }
+    return sets;
+}
+
+// Until the model unit lands, entities with a model draw nothing and the placement matrix is
+// built here: the rotation's columns, then the translation, in OpenGL's column-major order.
+void placementMatrix(const float r[3][3], const Vec3& t, float out[16]) {
+    for (int i = 0; i < 3; ++i) {
+        out[4 * i + 0] = r[0][i];
+        out[4 * i + 1] = r[1][i];
+        out[4 * i + 2] = r[2][i];
+        out[4 * i + 3] = 0.0f;
+    }
+    out[12] = t.x;
+    out[13] = t.y;
+    out[14] = t.z;
+    out[15] = 1.0f;
+}
+void drawEntityModel(const Model&) {}
+
+// Until the text unit lands the Earth is drawn as the font draws a glyph: one textured quad.
+void drawPictureQuad(float s0, float t0, float s1, float t1, float x, float y, float width, float height) {
+    glBegin(GL_QUADS);
+    glTexCoord2f(s0, t0);
+    glVertex2f(x, y);
+    glTexCoord2f(s0, t1);
+    glVertex2f(x, y + height);
+    glTexCoord2f(s1, t1);
+    glVertex2f(x + width, y + height);
+    glTexCoord2f(s1, t0);
+    glVertex2f(x + width, y);
+    glEnd();
+}
+
+// Until the HUD lands its steps draw nothing.
+void drawStatusLines(World&, int, int) {}
+void drawPopulationDisplay(World&, int, int) {}
+void drawPowerupBanners(World&, int, int) {}
+
+void setOverlayProjection(int width, int height) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0.0, width, 0.0, height);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void drawBackground(World& w, int width, int height) {
+    setOverlayProjection(width, height);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_FOG);
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    if (w.earthTexture == 0) return;
+    const float grey = earthGrey(w);
+    glColor3f(grey, grey, grey);
+    glBindTexture(GL_TEXTURE_2D, w.earthTexture);
+    drawPictureQuad(0.0f, 1.0f, 1.0f, 0.0f, EarthX, EarthY, EarthWidth, EarthHeight);
+}
+
+void setCamera(const World& w) {
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(FieldOfView, Aspect, NearPlane, FarPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // Behind and above the middle of the near end, looking along the lanes and 25 degrees down.
+    const float fieldWidth = static_cast<float>(w.laneCount) * w.laneWidth + 0.75f;
+    glRotatef(CameraTilt, 1.0f, 0.0f, 0.0f);
+    glTranslatef(-fieldWidth / 2.0f, CameraBack, CameraDown);
+    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+}
+
+void setFogLightAndMaterial() {
+    glEnable(GL_CULL_FACE);
+    glFogi(GL_FOG_MODE, GL_EXP);
+    glFogf(GL_FOG_DENSITY, FogDensity);
+    glFogfv(GL_FOG_COLOR, FogColour);
+    glEnable(GL_FOG);
+    glLightfv(GL_LIGHT0, GL_POSITION, LightDirection);  // under the camera: fixed in the world
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, LightDiffuse);
+    glEnable(GL_LIGHT0);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, Shininess);
+}
+
+void drawOverlay(World& w) {
+    int width = 0, height = 0;
+    readWindowSize(width, height);
+    setOverlayProjection(width, height);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_FOG);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);  // stays on into the next frame
+
+    drawStatusLines(w, width, height);
+    if (w.inMenu) {
+        drawMenu(w, width, height);
+    } else {
+        drawPopulationDisplay(w, width, height);
+        drawTutorial(w, w.songTime, width, height);
+    }
+    drawPowerupBanners(w, width, height);
+}
+
+void drawModelled(World& w, const Entity& e) {
+    const bool isGhost = &e == w.ghost.get();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+    if (isGhost) {
+        // Drawn over everything and added to itself: a translucent, brighter echo of the cannon.
+        glEnable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+    }
+    if (e.kind == Enemy && e.type == Capsule) {
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, CapsuleEmission);
+        const Rgba c = capsuleColour(e);
+        glColor3f(c.r, c.g, c.b);
+    }
+    drawEntityModel(*e.model);
+    if (isGhost) drawEntityModel(*e.model);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDepthMask(GL_TRUE);
+}
+
+void drawMarker(const Entity& e) {
+    glDisable(GL_TEXTURE_2D);
+    const Rgba c = markerColour(e);
+    glColor4f(c.r, c.g, c.b, c.a);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    if (e.kind != Debris) glEnable(GL_LIGHTING);  // debris glows in its flat table colour
+
+    glShadeModel(GL_FLAT);
+    const float r = entityRadius(e);
+    const MarkerNormalSets& normals = markerNormals();
+    drawPyramid(r, r, normals.upper);
+    drawPyramid(r, -r, normals.lower);
+    glShadeModel(GL_SMOOTH);
+
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+}
+
+}  // namespace
+
+// ---- what is drawn where ----
+
+const MarkerNormalSets& markerNormals() {
+    static const MarkerNormalSets sets = normalisedMarkerNormals();
+    return sets;
+}
+
+Rgba markerColour(const Entity& e) {
+    for (const MarkerColourRow& row : MarkerColours) {
+        if (row.kind != e.kind) continue;
+        const int32_t detail = e.kind == Shot ? e.hitPoints : e.type;
+        if (row.detail == Any || row.detail == detail) return row.colour;
+    }
+    return UnknownMarker;
+}
+
+Rgba capsuleColour(const Entity& capsule) {
+    if (capsule.powerup == SoulHarvester) return {0.75f, 0.25f, 0.75f, 1.0f};
+    return {0.25f, 0.25f, 0.5f, 1.0f};
+}
+
+Vec3 entityDrawPosition(const World& w, const Entity& e) {
+    Vec3 p{(e.position.x + 0.5f) * w.laneWidth + 0.375f, e.position.y, e.position.z};
+    if (e.position.z == 0.0f) p.z = rippleHeight(w, p.x, p.y);  // lying on the lanes
+    if (e.kind == Scenery) {
+        const float t = static_cast<float>(w.songTime);
+        p.x += 0.2f * std::cos(3.0f * t);
+        p.z += 0.1f * std::sin(6.0f * t);
+    }
+    return p;
+}
+
+GhostLook ghostLook(const World& w) {
+    const float timer = w.powerupTimer[SoulHarvester];
+    const float age = w.powerupAge[SoulHarvester];
+    GhostLook look;
+    if (timer < -1.0f) return look;
+    const float c = (std::cos(4.0f * static_cast<float>(w.songTime)) + 1.0f) / 2.0f;
+    look.visible = true;
+    look.alpha = 0.1f + 0.2f * c;
+    look.grey = 0.3f + 0.7f * c;
+    if (timer < 0.0f) {  // the second after the powerup ends
+        look.alpha *= timer + 1.0f;
+        look.grey *= timer + 1.0f;
+    }
+    if (age * 2.0f < 1.0f) {  // the first half second after it is granted
+        look.alpha *= 2.0f * age;
+        look.grey *= 2.0f * age;
+    }
+    return look;
+}
+
+float earthGrey(const World& w) { return w.inMenu ? 0.6f : 0.3f; }
+
+// ---- drawing ----
+
+void drawPyramid(float radius, float apexHeight, const float normals[5][3]) {
+    glBegin(GL_TRIANGLE_FAN);
+    glVertex3f(0.0f, 0.0f, apexHeight);
+    // Under flat shading each triangle takes the normal given with its last corner; the lower
+    // pyramid walks the corners backwards so that both face outward.
+    for (int step = 0; step < 5; ++step) {
+        const int i = apexHeight > 0.0f ? step : 4 - step;
+        glNormal3fv(normals[i]);
+        glVertex3f(PyramidCorners[i][0] * radius, PyramidCorners[i][1] * radius, 0.0f);
+    }
+    glEnd();
+}
+
+void drawEntity(World& w, const Entity& e) {
+    const Vec3 p = entityDrawPosition(w, e);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    if (e.kind == Scenery && &e == w.ghost.get()) {
+        const GhostLook look = ghostLook(w);
+        if (!look.visible) return;
+        glColor4f(look.grey, look.grey, look.grey, look.alpha);
+    }
+
+    float orientation[3][3];
+    orientationMatrix(e, orientation);
+    float placement[16];
+    placementMatrix(orientation, p, placement);
+    glPushMatrix();
+    glMultMatrixf(placement);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, NoEmission);
+    if (e.model)
+        drawModelled(w, e);
+    else
+        drawMarker(e);
+    glPopMatrix();
+}
+
+void renderFrame(World& w) {
+    int width = 0, height = 0;
+    readWindowSize(width, height);
+    drawBackground(w, width, height);
+
+    setCamera(w);
+    setFogLightAndMaterial();  // lighting itself stays off; entities turn it on where needed
+    if (!w.inMenu) drawLaneField(w);
+
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // for the ghost and the markers
+    glDisable(GL_BLEND);
+    if (!w.inMenu)
+        for (size_t i = 0; i < w.entities.size(); ++i) drawEntity(w, *w.entities[i]);
+
+    drawOverlay(w);
+}

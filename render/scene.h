@@ -1,5 +1,43 @@
 // Scene rendering: the Earth background, the 3D playfield and the 2D overlay of one frame.
+//
+// renderFrame runs after the update step, between the frame loop's clear and swap. On the start
+// menu it draws only the Earth and the overlay; in play it adds the lane field and every entity,
+// each through its model or, without one, as a small translucent octahedron. Where and in what
+// colour things are drawn is worked out by plain functions that tests call without a display.
 #pragma once
 #include "game/world.h"
+#include "render/lane_field.h"
 
 void renderFrame(World& w);
+void drawEntity(World& w, const Entity& entity);
+// One square pyramid of the octahedron marker: apex at height apexHeight (up for a positive one),
+// base corners at distance radius, each face lit with the matching normal.
+void drawPyramid(float radius, float apexHeight, const float normals[5][3]);
+
+// The marker's face normals, unit length: the upper pyramid's five, then the lower's.
+struct MarkerNormalSets {
+    float upper[5][3];
+    float lower[5][3];
+};
+const MarkerNormalSets& markerNormals();
+
+// The colour of an entity drawn without a model, by what it is.
+Rgba markerColour(const Entity& entity);
+// The colour a powerup capsule's model is lit in: purple for the harvester, dark blue otherwise.
+Rgba capsuleColour(const Entity& capsule);
+
+// Where an entity is drawn in world units: the centre of its lane, on the ripple surface when it
+// lies exactly on the lanes, and swaying gently if it is scenery.
+Vec3 entityDrawPosition(const World& w, const Entity& entity);
+
+// The ghost cannon's flicker and fades: invisible once the harvester has been over for a second,
+// fading in over half a second after it is granted and out over the second after it ends.
+struct GhostLook {
+    bool visible = false;
+    float grey = 0;
+    float alpha = 0;
+};
+GhostLook ghostLook(const World& w);
+
+// The grey the Earth picture is tinted with: brighter behind the menu than behind play.
+float earthGrey(const World& w);

@@ -1,0 +1,208 @@
+// The scene and the lane field drawn into a real OpenGL context (a hidden window under Xvfb): the
+// glow texture as uploaded, the Earth's grey, the states a frame leaves behind, and the lane colours.
+// Each frame drawn here is also written to $BUILD_DIR/artifacts/ for a person to look at.
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "app/platform_scripted.h"
+#include "render/lane_field.h"
+#include "render/scene.h"
+
+namespace {
+
+constexpr int Width = 1024, Height = 768;
+
+struct Pixel {
+    int r, g, b;
+};
+
+class SceneGl : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!glfwInit()) return;
+        glfwDefaultWindowHints();
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        glfwWindowHint(GLFW_DEPTH_BITS, 24);
+        window = glfwCreateWindow(Width, Height, "scene test", nullptr, nullptr);
+    }
+    static void TearDownTestSuite() {
+        if (window) glfwDestroyWindow(window);
+        window = nullptr;
+    }
+    void SetUp() override {
+        if (!window) GTEST_SKIP() << "no OpenGL window available";
+        glfwMakeContextCurrent(window);
+        glViewport(0, 0, Width, Height);
+        scriptedPlatform() = ScriptedPlatform{};
+        w = std::make_unique<World>();
+    }
+
+    // One frame as the frame loop draws it: clear, renderFrame.
+    void drawFrame() {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        renderFrame(*w);
+        glFinish();
+    }
+
+    // Window pixel, x from the left and y from the bottom, as OpenGL counts.
+    Pixel pixelAt(int x, int y) {
+        unsigned char rgba[4] = {};
+        glReadBuffer(GL_BACK);
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return {rgba[0], rgba[1], rgba[2]};
+    }
+
+    // Average colour of a rectangle of window pixels.
+    Pixel averageOver(int x0, int y0, int x1, int y1) {
+        std::vector<unsigned char> rgba(static_cast<size_t>((x1 - x0) * (y1 - y0) * 4));
+        glReadBuffer(GL_BACK);
+        glReadPixels(x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        long sum[3] = {};
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            for (int c = 0; c < 3; ++c) sum[c] += rgba[i + c];
+        const long n = static_cast<long>(rgba.size() / 4);
+        return {static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n), static_cast<int>(sum[2] / n)};
+    }
+
+    // Writes the back buffer as a binary PPM under $BUILD_DIR/artifacts, top row first.
+    void saveArtifact(const char* name) {
+        const char* build = std::getenv("BUILD_DIR");
+        if (!build) return;
+        const std::string dir = std::string(build) + "/artifacts";
+        mkdir(dir.c_str(), 0755);
+        std::vector<unsigned char> rgb(Width * Height * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, Width, Height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        FILE* f = std::fopen((dir + "/" + name + ".ppm").c_str(), "wb");
+        if (!f) return;
+        std::fprintf(f, "P6\n%d %d\n255\n", Width, Height);
+        for (int row = Height - 1; row >= 0; --row) std::fwrite(&rgb[static_cast<size_t>(row) * Width * 3], 1, Width * 3, f);
+        std::fclose(f);
+    }
+
+    // A plain white picture to stand in for the Earth, so its tint shows as a grey level.
+    uint32_t whitePicture() {
+        const unsigned char white[4 * 4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                                255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                                255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                                255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                                255, 255, 255, 255, 255, 255, 255, 255};
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        return name;
+    }
+
+    void startPlay() {
+        w->inMenu = false;
+        w->playerLane = 7;
+        w->cursorFraction = 0.5f;
+        buildLineGradientTexture(*w);
+        refreshLaneGlow(*w);
+    }
+
+    static GLFWwindow* window;
+    std::unique_ptr<World> w;
+};
+
+GLFWwindow* SceneGl::window = nullptr;
+
+TEST_F(SceneGl, GlowTextureHoldsTheProfileAndIsClampedAtItsEdges) {
+    buildLineGradientTexture(*w);
+    ASSERT_NE(w->lineGradientTexture, 0u);
+    glBindTexture(GL_TEXTURE_2D, w->lineGradientTexture);
+    unsigned char texels[16 * 4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    uint8_t expected[16];
+    lineGradientValues(expected);
+    for (int i = 0; i < 16; ++i)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(texels[i * 4 + c], expected[i]) << "texel " << i << " channel " << c;
+    GLint wrapS = 0, wrapT = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+    EXPECT_EQ(wrapS, GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(wrapT, GL_CLAMP_TO_EDGE);
+}
+
+TEST_F(SceneGl, EarthIsBrighterBehindTheMenuThanBehindPlay) {
+    w->earthTexture = whitePicture();
+    drawFrame();
+    saveArtifact("scene_gl_menu_white_earth");
+    const Pixel menu = pixelAt(100, 100);
+    EXPECT_NEAR(menu.r, 153, 2);
+    EXPECT_EQ(menu.r, menu.g);
+    EXPECT_EQ(menu.r, menu.b);
+    // The picture ends 292 pixels above the bottom of the window, whatever the window's size.
+    EXPECT_EQ(pixelAt(100, 300).r, 0);
+
+    startPlay();
+    drawFrame();
+    EXPECT_NEAR(pixelAt(100, 100).r, 77, 2);
+}
+
+TEST_F(SceneGl, MissingEarthLeavesTheMenuBlack) {
+    drawFrame();
+    const Pixel p = averageOver(0, 0, Width, 290);
+    EXPECT_EQ(p.r + p.g + p.b, 0);
+}
+
+TEST_F(SceneGl, FrameLeavesItsStatesForTheNext) {
+    startPlay();
+    // One of everything that draws differently: markers of each kind, the ghost while it shows.
+    const EntityKind kinds[] = {Scenery, Enemy, Shot, Debris};
+    for (EntityKind kind : kinds) addEntity(*w, createEntity(kind, 6, 30, 2));
+    w->ghost = createEntity(Scenery, 5, -8, 0);
+    addEntity(*w, w->ghost);
+    w->powerupTimer[SoulHarvester] = 5;
+    w->powerupAge[SoulHarvester] = 1;
+    for (bool menu : {true, false}) {
+        w->inMenu = menu;
+        drawFrame();
+        EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "menu " << menu;
+        GLint src = 0, dst = 0;
+        glGetIntegerv(GL_BLEND_SRC, &src);
+        glGetIntegerv(GL_BLEND_DST, &dst);
+        EXPECT_EQ(src, GL_SRC_ALPHA);
+        EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+        GLboolean depthWrites = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+        EXPECT_TRUE(depthWrites);
+        EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+        EXPECT_FALSE(glIsEnabled(GL_FOG));
+        EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+        EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+}
+
+TEST_F(SceneGl, GreenLanesLeftBlueLanesRightAndGlowingLines) {
+    startPlay();
+    drawFrame();
+    saveArtifact("scene_gl_lane_field");
+    // The near end of the field lies across the lower middle of the window: a band just above it
+    // shows the lit rows of the fills. Lane 1 is the base's, lane 9 the player's.
+    const Pixel green = averageOver(150, 250, 200, 270);
+    const Pixel blue = averageOver(820, 250, 870, 270);
+    EXPECT_GT(green.g, green.b);
+    EXPECT_GT(green.g, 20);
+    EXPECT_GT(blue.b, blue.g + 20);
+    // Nothing of the field shows below its near border.
+    const Pixel below = averageOver(0, 0, Width, 150);
+    EXPECT_EQ(below.r + below.g + below.b, 0);
+}
+
+}  // namespace
