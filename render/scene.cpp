@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/platform.h"
+#include "render/hud.h"
 #include "render/menu.h"
 
 namespace {
@@ -109,11 +110,6 @@ void drawPictureQuad(float s0, float t0, float s1, float t1, float x, float y, f
     glEnd();
 }
 
-// Until the HUD lands its steps draw nothing.
-void drawStatusLines(World&, int, int) {}
-void drawPopulationDisplay(World&, int, int) {}
-void drawPowerupBanners(World&, int, int) {}
-
 void setOverlayProjection(int width, int height) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -175,14 +171,12 @@ void drawOverlay(World& w) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);  // stays on into the next frame
 
-    drawStatusLines(w, width, height);
-    if (w.inMenu) {
+    drawHud(w);  // the status lines and, in play, the population
+    if (w.inMenu)
         drawMenu(w, width, height);
-    } else {
-        drawPopulationDisplay(w, width, height);
+    else
         drawTutorial(w, w.songTime, width, height);
-    }
-    drawPowerupBanners(w, width, height);
+    drawBanners(w);
 }
 
 void drawModelled(World& w, const Entity& e) {
