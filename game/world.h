@@ -131,6 +131,13 @@ struct Ripple {
     float strength = 0;  // amplitude factor
 };
 
+// render/text: where one character sits in the font strip, s across and t down the picture
+struct Glyph {
+    float s0 = 0, t0 = 0, s1 = 0, t1 = 0;
+};
+
+constexpr int GlyphTableSize = 256;  // one entry per 8-bit character code
+
 constexpr int SoundingCapacity = 1024;
 constexpr int QueuedCapacity = 32;
 constexpr int RippleCapacity = 7;
@@ -232,7 +239,11 @@ struct World {
     uint32_t lineGradientTexture = 0;
 
     // ---- textures and font (render/textures, render/text) ----
-    // (fields added by those units)
+    Glyph glyphTable[GlyphTableSize];  // font strip cell per character code; all zero for codes without one
+    uint32_t fontTexture = 0;          // the font strip, 0 when missing
+    // Sees every text drawn, after formatting: its scale, top-left corner and whether it is the
+    // outline pass (tests, and anyone who wants to know what the overlay says).
+    std::function<void(const char* text, float scale, float x, float y, bool outline)> textTap;
 
     // ---- models (models/model_library) ----
     // (fields added by the model library)

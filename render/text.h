@@ -1,5 +1,56 @@
-// Bitmap font and text drawing in the 2D overlay.
+// Bitmap font and text: one strip of 64 equal cells, a table from character code to cell, and
+// formatted text drawn as one textured quad per character in the 2D overlay (pixels, origin at the
+// bottom left, y up). Plain, outlined (eight shifted copies) and glowing (white outline, blue text).
+//
+// Layout is kept apart from drawing so it can be checked without an OpenGL context: the quads a text
+// produces come from textQuads and outlineQuads, and the draw calls only hand them to OpenGL.
 #pragma once
+#include <vector>
+
 #include "game/world.h"
 
+#if defined(__GNUC__)
+#define BEATLANES_PRINTF(formatIndex, firstArgument) \
+    __attribute__((format(printf, formatIndex, firstArgument)))
+#else
+#define BEATLANES_PRINTF(formatIndex, firstArgument)
+#endif
+
+// Cell i of the strip shows character i of this string. J, Q, X and Z have no cells: their
+// places in the capitals hold "=", ":", "-" and ",".
+constexpr const char GlyphOrder[] = " 0123456789.ABCDEFGHI=KLMNOP:RSTUVW-Y,abcdefghijklmnopqrstuvwxyz";
+constexpr int GlyphCells = 64;
+constexpr float GlyphAdvance = 16;   // overlay units the pen moves per character at scale 1
+constexpr float GlyphHeight = 32;    // overlay units a character hangs below its y at scale 1
+constexpr int TextCapacity = 1000;   // formatting buffer; longer texts are cut to 999 characters
+
+// One textured quad: texture rectangle and the rectangle it covers. h is negative for glyphs,
+// which hang downward from y.
+struct GlyphQuad {
+    float s0, t0, s1, t1;
+    float x, y, w, h;
+};
+
+// Loads "font1.png" as a white font texture clamped at its edges, and fills the glyph table.
 void buildFont(World& w);
+// The glyph table alone: every character of GlyphOrder gets its cell, all other codes zero.
+void buildGlyphTable(World& w);
+
+// The quads of a text drawn plainly with its top-left corner at (x, y): one per character, the
+// pen advancing a full cell each time, no kerning, no line breaks.
+std::vector<GlyphQuad> textQuads(const World& w, float scale, float x, float y, const char* text);
+// The outline's quads: per character eight copies shifted by 2 units (not scaled), dy = -2, 0, 2
+// outside and dx = -2, 0, 2 inside, never the unshifted place.
+std::vector<GlyphQuad> outlineQuads(const World& w, float scale, float x, float y, const char* text);
+
+// printf-style text in the current colour and blending, top-left corner at (x, y).
+void drawText(const World& w, float scale, float x, float y, const char* format, ...) BEATLANES_PRINTF(5, 6);
+// The same text as eight copies around its place, for outlines and glows.
+void drawTextOutline(const World& w, float scale, float x, float y, const char* format, ...)
+    BEATLANES_PRINTF(5, 6);
+// The text verbatim (never a format): a white outline, then blue text on it, both with this alpha.
+// Leaves the colour set to the blue.
+void drawGlowText(const World& w, float scale, float x, float y, const char* text, float alpha);
+// One textured quad; corners in order (x, y) (x, y+h) (x+w, y+h) (x+w, y) with texture
+// coordinates (s0, t0) (s0, t1) (s1, t1) (s1, t0). The Earth picture is drawn with it too.
+void drawGlyphQuad(float s0, float t0, float s1, float t1, float x, float y, float w, float h);

@@ -1,4 +1,139 @@
-// Textures: placeholder until image loading lands.
+// Textures: finds an image file, decodes it to 8-bit RGBA with stb_image (PNG and JPEG are all the
+// game uses) and uploads it with GLU-built mipmaps. The decoded pixels live only until the upload.
 #include "render/textures.h"
 
-uint32_t loadTexture(const char*) { return 0; }
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+// The one place the decoder is compiled; the rest of the program and the tests link to this copy.
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_MAX_DIMENSIONS MaxImageSide
+#include <stb_image.h>
+
+namespace {
+
+struct FreePixels {
+    void operator()(unsigned char* pixels) const { stbi_image_free(pixels); }
+};
+
+struct DecodedImage {
+    int width = 0;
+    int height = 0;
+    int channels = 0;                                  // as stored in the file: 1, 2, 3 or 4
+    std::unique_ptr<unsigned char, FreePixels> rgba;   // always 4 bytes a pixel
+};
+
+bool isRegularFile(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool sizeIsSane(int width, int height) {
+    return width > 0 && height > 0 && width <= MaxImageSide && height <= MaxImageSide &&
+           int64_t(width) * height <= MaxImagePixels;
+}
+
+// Reads the header first so an absurd size is refused before the decoder allocates for it.
+DecodedImage decodeFile(const std::string& path) {
+    DecodedImage image;
+    if (!isRegularFile(path)) return image;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return image;
+    int width = 0, height = 0, channels = 0;
+    if (stbi_info_from_file(file, &width, &height, &channels) && sizeIsSane(width, height)) {
+        image.rgba.reset(stbi_load_from_file(file, &image.width, &image.height, &image.channels, 4));
+    }
+    std::fclose(file);
+    return image;
+}
+
+DecodedImage findAndDecode(const char* name) {
+    for (const std::string& path : imageSearchPaths(name, programDirectory())) {
+        DecodedImage image = decodeFile(path);
+        if (image.rgba) return image;
+    }
+    return DecodedImage();
+}
+
+// White everywhere; alpha from red when the file had no alpha of its own (1 or 3 channels).
+void whitenFontPixels(unsigned char* rgba, int64_t pixelCount, int channels) {
+    const bool alphaFromRed = channels == 1 || channels == 3;
+    for (int64_t i = 0; i < pixelCount; ++i) {
+        unsigned char* pixel = rgba + 4 * i;
+        if (alphaFromRed) pixel[3] = pixel[0];
+        pixel[0] = pixel[1] = pixel[2] = 255;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> imageSearchPaths(const char* name, const std::string& programDir) {
+    if (!name || !*name) return {};
+    std::vector<std::string> paths = {name, std::string("data/") + name};
+    if (!programDir.empty()) paths.push_back(programDir + "/data/" + name);
+    return paths;
+}
+
+std::string programDirectory() {
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", &path[0], path.size());
+        if (length <= 0) return std::string();
+        if (size_t(length) < path.size()) {
+            path.resize(size_t(length));
+            break;
+        }
+        path.resize(path.size() * 2);  // the path may have been cut short: try a larger buffer
+    }
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+void setDefaultSampling() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+}
+
+void setWrapClampClamp(uint32_t texture) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+uint32_t uploadTexture(int32_t width, int32_t height, const uint8_t* pixels) {
+    if (!pixels || !sizeIsSane(width, height)) return 0;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    if (texture == 0) return 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // GLU scales a picture whose sides are not powers of two before building the chain.
+    if (gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels) != 0) {
+        glDeleteTextures(1, &texture);
+        return 0;
+    }
+    setDefaultSampling();
+    return texture;
+}
+
+uint32_t loadTexture(const char* name) {
+    const DecodedImage image = findAndDecode(name);
+    if (!image.rgba) return 0;
+    return uploadTexture(image.width, image.height, image.rgba.get());
+}
+
+uint32_t loadFontTexture(const char* name) {
+    const DecodedImage image = findAndDecode(name);
+    if (!image.rgba) return 0;
+    whitenFontPixels(image.rgba.get(), int64_t(image.width) * image.height, image.channels);
+    return uploadTexture(image.width, image.height, image.rgba.get());
+}

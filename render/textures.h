@@ -1,5 +1,33 @@
-// Textures: image files decoded and uploaded as mipmapped OpenGL textures. 0 means none.
+// Textures: image files decoded with stb_image and uploaded as mipmapped OpenGL textures, the white
+// font variant whose alpha carries the letter shapes, and the one sampling setup every texture uses.
+// A texture is an OpenGL texture name; 0 means none, and every failed load returns 0 quietly.
+// Everything here runs on the main thread with the window's context current, at start-up.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
+// The picture of that name as it is, or 0 when no candidate path holds a picture we can decode.
 uint32_t loadTexture(const char* name);
+// The same lookup; the texture is white and its alpha carries the picture: the red channel for
+// pictures without alpha (grey or RGB), the picture's own alpha otherwise.
+uint32_t loadFontTexture(const char* name);
+// A new texture from width x height RGBA bytes, rows from the top, with the full mipmap chain and
+// the default sampling; it is left bound. The caller keeps the pixels. 0 if it cannot be made.
+uint32_t uploadTexture(int32_t width, int32_t height, const uint8_t* pixels);
+// On the bound texture: repeat in s and t, linear magnification, trilinear minification.
+void setDefaultSampling();
+// Binds the texture and clamps it to its edges in s and t (the font, the lane-line glow).
+void setWrapClampClamp(uint32_t texture);
+
+// Where a picture is looked for, in order: the name itself (relative to the working directory),
+// "data/" + name, then the data directory beside the program, so the game finds its files
+// wherever it is started from. An empty programDir leaves the last one out.
+std::vector<std::string> imageSearchPaths(const char* name, const std::string& programDir);
+// The directory holding the running program, or "" when the system does not say.
+std::string programDirectory();
+
+// Pictures larger than this are refused before decoding: no picture of ours comes near it, and a
+// corrupt or hostile header must not make us allocate gigabytes.
+constexpr int32_t MaxImageSide = 16384;
+constexpr int64_t MaxImagePixels = int64_t(1) << 26;
