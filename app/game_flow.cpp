@@ -1,4 +1,141 @@
-// Game flow: placeholder until the menu and play steps land.
+// Game flow: the per-frame update. It applies the time keys and the step clamp, samples the window
+// and the pointer, runs the start menu (pointer, selection, release-to-select) and, once a game
+// has started, maps the pointer onto the lanes and calls the gameplay steps in their fixed order.
 #include "app/game_flow.h"
 
-void updateFrame(World& w, float dt) { w.rawFrameDt = dt; }
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "app/platform.h"
+#include "game/lanes.h"
+#include "game/powerups.h"
+#include "game/wave_spawner.h"
+#include "music/beat_sequencer.h"
+#include "render/lane_field.h"
+
+namespace {
+
+constexpr float SlowKeyStep = 0.001f;  // S held: a crawl for looking at single frames
+constexpr float FastKeyStep = 1.0f;    // F held: as fast as the clamp allows
+constexpr float LongestStep = 0.125f;
+
+// Some platforms report a zero-sized window while it is iconified. Nothing that divides by the
+// window size runs then: the pointer-driven state keeps last frame's values.
+bool windowHasArea(const World& w) { return w.windowWidth > 0 && w.windowHeight > 0; }
+
+// Clamps with the lower bound applied first, so a range that is empty lands on its upper bound.
+int clampLowFirst(int value, int low, int high) { return std::min(std::max(value, low), high); }
+
+float applyTimeKeys(float dt) {
+    if (isKeyDown(Key::S)) dt = SlowKeyStep;
+    if (isKeyDown(Key::F)) dt = FastKeyStep;  // F wins when both are held
+    return dt;
+}
+
+float clampStep(float dt) {
+    if (!(dt > 0.0f)) return 0.0f;  // a timer going backward (or garbage) stands time still
+    return std::min(dt, LongestStep);
+}
+
+// Which item band of the menu the (spread) pointer height falls in.
+int menuItemAt(int mouseY, int height) {
+    const double band = 3.0 * (static_cast<double>(mouseY) - height / 4) / (height * 0.4166666666666667);
+    // Anything outside 0..2 selects nothing; bounded only so that a pointer far off in a window
+    // (the virtual pointer is unbounded there) cannot overflow the conversion.
+    return static_cast<int>(std::clamp(std::floor(band), double(INT32_MIN), double(INT32_MAX)));
+}
+
+void beginGame(World& w, bool tutorial) {
+    w.tutorialMode = tutorial;
+    w.inMenu = false;
+    resetWaves(w);
+}
+
+void actOnSelection(World& w) {
+    switch (w.menuSelection) {
+        case 0: beginGame(w, true); break;    // "Tutorial"
+        case 1: beginGame(w, false); break;   // "Play"
+        case 2: w.exitRequested = true; break;  // "Exit": the frame loop ends the program
+        default: break;                         // released outside the items
+    }
+}
+
+void mapMenuPointer(World& w) {
+    const int width = w.windowWidth, height = w.windowHeight;
+    w.mouseX = clampLowFirst(w.mouseX, 10, width / 2);
+    if (w.fullscreen) {
+        // Full screen the pointer moves in a small box that is then spread over the items.
+        w.mouseY = clampLowFirst(w.mouseY, 0, height / 5);
+        writePointer(w.mouseX, w.mouseY);
+        w.mouseY = height / 4 + 2 * w.mouseY;
+        w.mouseX = 2 * w.mouseX - 10;
+    }
+    w.menuPointerY = height - w.mouseY;
+    w.menuPointerX = w.mouseX;
+    w.menuSelection = menuItemAt(w.mouseY, height);
+}
+
+void menuStep(World& w) {
+    if (windowHasArea(w)) mapMenuPointer(w);
+    if (isMouseButtonDown(MouseButton::Left)) {
+        w.leftButtonWasDown = true;
+        return;
+    }
+    if (!w.leftButtonWasDown) return;
+    w.leftButtonWasDown = false;
+    actOnSelection(w);
+}
+
+void mapPlayPointer(World& w) {
+    const int width = w.windowWidth, height = w.windowHeight;
+    if (w.fullscreen) {
+        w.mouseX = clampLowFirst(w.mouseX, 10, width - 10);
+        writePointer(w.mouseX, w.mouseY);
+    } else {
+        // In a window the pointer is held to the central band, which is stretched over the lanes.
+        w.mouseX = clampLowFirst(w.mouseX, 150, width - 150);
+        w.mouseY = height / 2;
+        writePointer(w.mouseX, w.mouseY);
+        w.mouseX = static_cast<int>(std::floor(1.25 * w.mouseX - 0.125 * width));
+    }
+    if (w.mouseX < -100)
+        w.mouseX = -100;
+    else if (w.mouseX >= width + 100)
+        w.mouseX = width + 100;
+}
+
+void playStep(World& w, float dt) {
+    if (windowHasArea(w)) mapPlayPointer(w);
+    ageRipples(w, dt);  // ripples age at full speed even in slow time
+    if (w.powerupTimer[TimeSlow] > 0) dt *= timeSlowFactor(w);
+    updatePlayerLane(w, dt);
+    beatStep(w, dt);
+    updateEntities(w, dt);
+    refreshLaneGlow(w);
+    sweepDeadEntities(w);
+}
+
+}  // namespace
+
+void updateFrame(World& w, float dt) {
+    dt = applyTimeKeys(dt);
+    w.rawFrameDt = dt;
+    dt = clampStep(dt);
+
+    int width = 0, height = 0;
+    readWindowSize(width, height);
+    w.windowWidth = width;
+    w.windowHeight = height;
+    int x = 0, y = 0;
+    readPointer(x, y);
+    if (windowHasArea(w)) {
+        w.mouseX = x;
+        w.mouseY = y;
+    }
+
+    if (w.inMenu)
+        menuStep(w);
+    else
+        playStep(w, dt);
+}

@@ -1,5 +1,9 @@
 // Game flow: the per-frame update with the time keys, the start menu and the play step.
+// The frame loop calls updateFrame once a frame before drawing; it owns the menu/game/tutorial mode.
 #pragma once
 #include "game/world.h"
 
+// dt is the measured frame step in seconds. On the menu only the menu pointer and selection move;
+// releasing the left button over "Tutorial" or "Play" starts that game, over "Exit" it sets
+// exitRequested. In play it runs ripples, lane, beat, entities, lane glow and sweep in that order.
 void updateFrame(World& w, float dt);
