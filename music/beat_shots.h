@@ -1,5 +1,5 @@
 // Shots on the beat: mouse presses latched by the beat step and fired as notes and shots on beats.
-// The beat sequencer calls these at their fixed places; lane is playerLane - firstPlayerLane.
+// The beat sequencer calls these at their fixed places; lane is playerLane - firstPlayerLane (0..7).
 #pragma once
 #include "game/world.h"
 
@@ -10,15 +10,18 @@ struct ShotButtons {
 
 // Reads the buttons, latches new presses and remembers the state for the next beat step.
 ShotButtons shotButtonStep(World& w);
-// On even beats: the ghost's lane samples and the power-shot flags move on.
+// On even beats: the ghost's lane samples and the power-shot flags move on. Nothing on odd beats.
 void shotPairStep(World& w);
 // On every beat, after the bass: the player's shots, then the ghost's echo.
 void shotsOnBeat(World& w, int32_t lane, const ShotButtons& buttons);
-// Between beats: presses in the first half of a beat fire at once.
+// Between beats: presses in the first half of a beat fire at once (nothing in the second half).
 void lateFire(World& w, int32_t lane);
-// Every frame: the ghost cannon glides between its lane samples.
+// Every frame, after the beat or late-fire work: the ghost cannon glides between its lane samples.
 void glideGhost(World& w);
 
+// Note on channel 3, a shot of power 10 from the cannon, humans spent, sparks.
 void firePowerShot(World& w, int32_t lane);
+// A two-note chord on channel 5 from the beat's harmony and a shot of power 2.5; costs nothing.
 void fireWeakShot(World& w, int32_t lane, int32_t beat);
+// Note on channel 4 and a shot of power 11 from the ghost into lane firstPlayerLane + lane.
 void fireGhostEcho(World& w, int32_t lane);
