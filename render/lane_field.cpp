@@ -38,12 +38,15 @@ float rippleAt(const Ripple& r, float px, float py) {
     const float dy = r.y - py;
     const float across = 1.0f - std::fabs(dx) / RippleAcross;
     if (across <= 0.0f) return 0.0f;
-    const float d = std::sqrt(dx * dx + dy * dy);
+    const float squared = dx * dx + dy * dy;
+    if (squared >= RippleReach * RippleReach) return 0.0f;  // the distance fade is 0 there
+    const float d = std::sqrt(squared);
     const float phase = 24.0f * r.age - 0.25f * d;
     const float front = phase / 15.0f;  // 0 where the ring's front is, 1 once it has rung out
-    if (front <= 0.0f) return 0.0f;     // the front, moving out at 96 units/s, is not here yet
-    const float nearness = 1.0f - std::min(d / RippleReach, 1.0f);
-    const float ringing = 1.0f - std::min(front, 1.0f);
+    // Not reached yet by the front (moving out at 96 units/s), or rung out behind it.
+    if (front <= 0.0f || front >= 1.0f) return 0.0f;
+    const float nearness = 1.0f - d / RippleReach;
+    const float ringing = 1.0f - front;
     const float passing = ringing * ringing * ringing;
     return smoothstep01(across) * 1.5f * std::sin(-phase) * r.strength * nearness * passing;
 }

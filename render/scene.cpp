@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/platform.h"
+#include "models/transforms.h"
 #include "render/hud.h"
 #include "render/menu.h"
 
@@ -80,20 +81,7 @@ MarkerNormalSets normalisedMarkerNormals() {
     return sets;
 }
 
-// Until the model unit lands, entities with a model draw nothing and the placement matrix is
-// built here: the rotation's columns, then the translation, in OpenGL's column-major order.
-void placementMatrix(const float r[3][3], const Vec3& t, float out[16]) {
-    for (int i = 0; i < 3; ++i) {
-        out[4 * i + 0] = r[0][i];
-        out[4 * i + 1] = r[1][i];
-        out[4 * i + 2] = r[2][i];
-        out[4 * i + 3] = 0.0f;
-    }
-    out[12] = t.x;
-    out[13] = t.y;
-    out[14] = t.z;
-    out[15] = 1.0f;
-}
+// Until the model drawing lands, entities with a model draw nothing.
 void drawEntityModel(const Model&) {}
 
 // Until the text unit lands the Earth is drawn as the font draws a glyph: one textured quad.
@@ -304,12 +292,14 @@ void drawEntity(World& w, const Entity& e) {
         glColor4f(look.grey, look.grey, look.grey, look.alpha);
     }
 
-    float orientation[3][3];
-    orientationMatrix(e, orientation);
-    float placement[16];
-    placementMatrix(orientation, p, placement);
+    PartTransform placement{};
+    orientationMatrix(e, placement.rotation.m);
+    placement.translation[0] = p.x;
+    placement.translation[1] = p.y;
+    placement.translation[2] = p.z;
+    const GlMatrix matrix = toGlMatrix(placement);
     glPushMatrix();
-    glMultMatrixf(placement);
+    glMultMatrixf(matrix.m);
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, NoEmission);
     if (e.model)
         drawModelled(w, e);
