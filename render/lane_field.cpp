@@ -3,10 +3,11 @@
 #include "render/lane_field.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include "render/textures.h"
 
 namespace {
 
@@ -52,23 +53,6 @@ float rippleAt(const Ripple& r, float px, float py) {
 }
 
 void setColour(const Rgba& c) { glColor4f(c.r, c.g, c.b, c.a); }
-
-// Until the texture unit offers its upload step, the glow is uploaded here the same way: a
-// mipmapped RGBA texture with repeat wrapping and trilinear filtering, then clamped at its edges.
-uint32_t uploadGlow(const uint8_t values[16]) {
-    uint8_t pixels[16 * 4];
-    for (int i = 0; i < 16; ++i)
-        for (int c = 0; c < 4; ++c) pixels[i * 4 + c] = values[i];
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, 16, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return name;
-}
 
 }  // namespace
 
@@ -140,12 +124,13 @@ void lineGradientValues(uint8_t values[16]) {
 }
 
 void buildLineGradientTexture(World& w) {
-    // Without a current OpenGL context (start-up driven by a headless test) there is nothing to
-    // upload to, and the mipmap builder would fail on the missing driver; the lines stay untextured.
-    if (glGetString(GL_VERSION) == nullptr) return;
     uint8_t values[16];
     lineGradientValues(values);
-    w.lineGradientTexture = uploadGlow(values);
+    uint8_t pixels[16 * 4];
+    for (int i = 0; i < 16; ++i)
+        for (int c = 0; c < 4; ++c) pixels[i * 4 + c] = values[i];
+    w.lineGradientTexture = uploadTexture(16, 1, pixels);
+    if (w.lineGradientTexture != 0) setWrapClampClamp(w.lineGradientTexture);
 }
 
 Rgba laneLineColour(const World& w, int line) {

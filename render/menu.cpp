@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/text.h"
+
 const MenuItem MenuItems[MenuItemCount] = {
     // text        width factor
     {"Tutorial",   7.5f},
@@ -49,11 +51,6 @@ constexpr float CaptionScale = 2.5f;
 constexpr float CaptionGlyphWidth = 40.0f;  // one character at the caption scale
 constexpr float CaptionShowsFor = 12.0f;    // a row is not looked at this long after its start
 
-// Until the text unit lands, text draws nothing.
-void drawPlainText(float, float, float, const char*) {}
-void drawOutlinedText(float, float, float, const char*) {}
-void drawGlowingText(float, float, float, const char*, float) {}
-
 // Width in whole overlay units of a caption line at the wobbled scale.
 int captionWidth(const char* line, float wobble) {
     if (!line) return 0;
@@ -88,13 +85,13 @@ void drawMenu(World& w, int width, int height) {
     for (int i = 0; i < MenuItemCount; ++i) {
         const TextPlacement p = menuItemPlacement(i, w.menuSelection, width, height);
         glColor4f(1.0f, 1.0f, 1.0f, p.alpha);
-        drawOutlinedText(p.scale, p.x, p.y, p.text);
+        drawTextOutline(w, p.scale, p.x, p.y, "%s", p.text);
         glColor4f(0.2f, 0.2f, 1.0f, p.alpha);
-        drawPlainText(p.scale, p.x, p.y, p.text);
+        drawText(w, p.scale, p.x, p.y, "%s", p.text);
     }
     // The pointer is a small letter whose top-left corner is at the pointer.
     glColor4f(0.8f, 1.0f, 0.8f, 0.7f);
-    drawPlainText(1.0f, static_cast<float>(w.menuPointerX), static_cast<float>(w.menuPointerY), "x");
+    drawText(w, 1.0f, static_cast<float>(w.menuPointerX), static_cast<float>(w.menuPointerY), "x");
 }
 
 int tutorialCaptionLines(const World& w, double t, int width, int height,
@@ -138,6 +135,6 @@ void drawTutorial(World& w, double t, int width, int height) {
     const int count = tutorialCaptionLines(w, t, width, height, lines);
     for (int i = 0; i < count; ++i) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        drawGlowingText(lines[i].scale, lines[i].x, lines[i].y, lines[i].text, lines[i].alpha);
+        drawGlowText(w, lines[i].scale, lines[i].x, lines[i].y, lines[i].text, lines[i].alpha);
     }
 }

@@ -11,6 +11,7 @@
 #include "models/transforms.h"
 #include "render/hud.h"
 #include "render/menu.h"
+#include "render/text.h"
 
 namespace {
 
@@ -84,20 +85,6 @@ MarkerNormalSets normalisedMarkerNormals() {
 // Until the model drawing lands, entities with a model draw nothing.
 void drawEntityModel(const Model&) {}
 
-// Until the text unit lands the Earth is drawn as the font draws a glyph: one textured quad.
-void drawPictureQuad(float s0, float t0, float s1, float t1, float x, float y, float width, float height) {
-    glBegin(GL_QUADS);
-    glTexCoord2f(s0, t0);
-    glVertex2f(x, y);
-    glTexCoord2f(s0, t1);
-    glVertex2f(x, y + height);
-    glTexCoord2f(s1, t1);
-    glVertex2f(x + width, y + height);
-    glTexCoord2f(s1, t0);
-    glVertex2f(x + width, y);
-    glEnd();
-}
-
 void setOverlayProjection(int width, int height) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -117,7 +104,7 @@ void drawBackground(World& w, int width, int height) {
     const float grey = earthGrey(w);
     glColor3f(grey, grey, grey);
     glBindTexture(GL_TEXTURE_2D, w.earthTexture);
-    drawPictureQuad(0.0f, 1.0f, 1.0f, 0.0f, EarthX, EarthY, EarthWidth, EarthHeight);
+    drawGlyphQuad(0.0f, 1.0f, 1.0f, 0.0f, EarthX, EarthY, EarthWidth, EarthHeight);
 }
 
 void setCamera(const World& w) {

@@ -14,6 +14,7 @@
 
 #include "app/platform_scripted.h"
 #include "render/lane_field.h"
+#include "render/menu.h"
 #include "render/scene.h"
 
 namespace {
@@ -156,7 +157,7 @@ TEST_F(SceneGl, EarthIsBrighterBehindTheMenuThanBehindPlay) {
 
 TEST_F(SceneGl, MissingEarthLeavesTheMenuBlack) {
     drawFrame();
-    const Pixel p = averageOver(0, 0, Width, 290);
+    const Pixel p = averageOver(760, 50, Width, 290);  // where the picture would be, beside the items
     EXPECT_EQ(p.r + p.g + p.b, 0);
 }
 
@@ -203,6 +204,66 @@ TEST_F(SceneGl, GreenLanesLeftBlueLanesRightAndGlowingLines) {
     // Nothing of the field shows below its near border.
     const Pixel below = averageOver(0, 0, Width, 150);
     EXPECT_EQ(below.r + below.g + below.b, 0);
+}
+
+struct DrawnText {
+    std::string text;
+    float scale, x, y;
+    bool outline;
+};
+
+TEST_F(SceneGl, MenuOverlayDrawsTheItemsOutlinedAndThePointer) {
+    std::vector<DrawnText> drawn;
+    w->textTap = [&](const char* text, float scale, float x, float y, bool outline) {
+        drawn.push_back({text, scale, x, y, outline});
+    };
+    w->menuSelection = 1;
+    w->menuPointerX = 400;
+    w->menuPointerY = 420;
+    drawFrame();
+    std::vector<DrawnText> menu;
+    for (const DrawnText& d : drawn)
+        if (d.text == "Tutorial" || d.text == "Play" || d.text == "Exit" || d.text == "x") menu.push_back(d);
+    ASSERT_EQ(menu.size(), 7u);
+    for (int i = 0; i < MenuItemCount; ++i) {
+        const TextPlacement p = menuItemPlacement(i, 1, Width, Height);
+        for (int pass = 0; pass < 2; ++pass) {
+            const DrawnText& d = menu[static_cast<size_t>(2 * i + pass)];
+            EXPECT_EQ(d.text, p.text);
+            EXPECT_EQ(d.outline, pass == 0) << d.text << ": the outline goes under the text";
+            EXPECT_FLOAT_EQ(d.scale, p.scale);
+            EXPECT_FLOAT_EQ(d.x, p.x);
+            EXPECT_FLOAT_EQ(d.y, p.y);
+        }
+    }
+    EXPECT_FLOAT_EQ(menu[6].x, 400.0f);
+    EXPECT_FLOAT_EQ(menu[6].y, 420.0f);
+    EXPECT_FLOAT_EQ(menu[6].scale, 1.0f);
+}
+
+TEST_F(SceneGl, TutorialOverlayGlowsEveryCaptionLine) {
+    std::vector<DrawnText> drawn;
+    w->textTap = [&](const char* text, float scale, float x, float y, bool outline) {
+        drawn.push_back({text, scale, x, y, outline});
+    };
+    startPlay();
+    w->tutorialMode = true;
+    w->songTime = 6.0;
+    drawFrame();
+    TextPlacement lines[MaxCaptionLines];
+    const int count = tutorialCaptionLines(*w, 6.0, Width, Height, lines);
+    ASSERT_EQ(count, 3);  // row 1's empty first line and "ADB", row 2's line
+    for (int i = 0; i < count; ++i) {
+        int passes = 0;
+        for (const DrawnText& d : drawn)
+            if (d.text == lines[i].text && d.x == lines[i].x && d.y == lines[i].y) ++passes;
+        EXPECT_EQ(passes, 2) << "'" << lines[i].text << "' as outline and text";
+    }
+
+    drawn.clear();
+    w->tutorialMode = false;
+    drawFrame();
+    for (const DrawnText& d : drawn) EXPECT_NE(d.text, "Automatic Defense Base");
 }
 
 }  // namespace
