@@ -1,11 +1,14 @@
 // HUD: status lines, the Earth's population, the powerup banners and the slow-time cue note.
 #include "render/hud.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "music/note_scheduler.h"
+#include "render/text.h"
 
 namespace {
 
@@ -127,7 +130,19 @@ void soundSlowTimeCue(World& w) {
     w.hudSlowTimerSeen = w.powerupTimer[TimeSlow];
 }
 
-// Until the text drawing lands the HUD only sounds its cue.
-void drawHud(World&) {}
+static void drawWhite(const World& w, const HudText& t) {
+    glColor4f(1, 1, 1, t.alpha);
+    drawText(w, t.scale, t.x, t.y, "%s", t.text.c_str());
+}
 
-void drawBanners(World& w) { soundSlowTimeCue(w); }
+void drawHud(World& w) {
+    for (const HudText& line : statusLines(w)) drawWhite(w, line);
+    // The population colour is set on the menu too: the menu is drawn in it.
+    glColor4f(1, 1, 1, PopulationAlpha);
+    for (const HudText& item : populationDisplay(w)) drawWhite(w, item);
+}
+
+void drawBanners(World& w) {
+    for (const HudText& b : powerupBanners(w)) drawGlowText(w, b.scale, b.x, b.y, b.text.c_str(), b.alpha);
+    soundSlowTimeCue(w);
+}

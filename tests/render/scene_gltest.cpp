@@ -202,7 +202,7 @@ TEST_F(SceneGl, GreenLanesLeftBlueLanesRightAndGlowingLines) {
     EXPECT_GT(green.g, 20);
     EXPECT_GT(blue.b, blue.g + 20);
     // Nothing of the field shows below its near border.
-    const Pixel below = averageOver(0, 0, Width, 150);
+    const Pixel below = averageOver(240, 0, Width, 150);  // right of the HUD's status lines
     EXPECT_EQ(below.r + below.g + below.b, 0);
 }
 
