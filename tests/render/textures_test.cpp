@@ -1,0 +1,30 @@
+// Where pictures are looked for, without a display: the order of the candidate paths.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "render/textures.h"
+
+namespace {
+
+TEST(ImageSearch, NameThenDataThenBesideTheProgram) {
+    using Paths = std::vector<std::string>;
+    EXPECT_EQ(imageSearchPaths("font1.png", "/opt/beatlanes"),
+              (Paths{"font1.png", "data/font1.png", "/opt/beatlanes/data/font1.png"}));
+    EXPECT_EQ(imageSearchPaths("top.jpg", ""), (Paths{"top.jpg", "data/top.jpg"}));
+    EXPECT_TRUE(imageSearchPaths("", "/opt/beatlanes").empty());
+    EXPECT_TRUE(imageSearchPaths(nullptr, "/opt/beatlanes").empty());
+    // Paths have no length limit: a long name is never cut short into some other file's name.
+    const std::string longName(600, 'n');
+    EXPECT_EQ(imageSearchPaths(longName.c_str(), "/d").back(), "/d/data/" + longName);
+}
+
+TEST(ImageSearch, ProgramDirectoryHoldsTheRunningProgram) {
+    const std::string dir = programDirectory();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.front(), '/');
+    EXPECT_NE(dir.back(), '/');
+}
+
+}  // namespace
