@@ -221,15 +221,21 @@ TEST(Play, SlowTimeScalesTheGameButNotTheRawStep) {
     mover->lifetime = 100;
     addEntity(h.w, mover);
 
+    h.w.ripples[0] = Ripple{0, 0, 1.0f, 1.0f};
+    h.w.rippleCount = 1;
     h.w.powerupTimer[TimeSlow] = 1.0f;
     h.w.powerupAge[TimeSlow] = 5.0f;
     const float factor = timeSlowFactor(h.w);
+    ASSERT_FLOAT_EQ(factor, 0.9f);
     const float step = 0.02f;
+    const double songBefore = h.w.songTime;
     h.frameStep = step;
     h.step();
     EXPECT_FLOAT_EQ(h.w.powerupAge[TimeSlow], 5.0f + step * factor);
     EXPECT_FLOAT_EQ(h.w.powerupTimer[TimeSlow], 1.0f - step * factor);
     EXPECT_NEAR(mover->position.y, 10 * step * factor, 1e-5);
+    EXPECT_NEAR(h.w.songTime - songBefore, step * factor, 1e-6);
+    EXPECT_FLOAT_EQ(h.w.ripples[0].age, 1.0f + step) << "ripples age at full speed";
     EXPECT_FLOAT_EQ(h.w.rawFrameDt, step);
 }
 
