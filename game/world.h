@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-struct Model;  // models/model_library.h
+#include "models/model_tables.h"  // Model and the model library's registries
 
 // ---------------------------------------------------------------------------------------------
 // Entities
@@ -246,7 +246,10 @@ struct World {
     std::function<void(const char* text, float scale, float x, float y, bool outline)> textTap;
 
     // ---- models (models/model_library) ----
-    // (fields added by the model library)
+    TextureRegistry modelTextures;     // model textures that loaded, in registration order
+    LatheMeshTable latheMeshes;        // the twelve turned meshes in table order, built at start-up
+    std::shared_ptr<Mesh> sphereMesh;  // the pongball's dimpled ball
+    ModelRegistry models;              // every named model, in registration order
 
     // ---- scene (render/scene) ----
     uint32_t earthTexture = 0;         // the Earth picture, 0 when missing
