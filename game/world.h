@@ -12,6 +12,9 @@
 
 #include "models/model_tables.h"  // Model and the model library's registries
 
+struct MidiSynth;      // music/midi_backend.h
+struct MidiRecording;  // music/midi_recording.h
+
 // ---------------------------------------------------------------------------------------------
 // Entities
 // ---------------------------------------------------------------------------------------------
@@ -85,6 +88,17 @@ using EntityRef = std::shared_ptr<Entity>;
 // ---------------------------------------------------------------------------------------------
 // Tables owned by single units but stored in the World
 // ---------------------------------------------------------------------------------------------
+
+// music/midi_out: an instrument taken into a program slot; the slot number is the program that a
+// program change selects
+struct InstrumentSlot {
+    int32_t collectionIndex = 0;  // the game's number for the instrument
+    int32_t bank = 0;             // the General MIDI bank and program the synthesizer plays for it
+    int32_t program = 0;
+    bool drumKit = false;         // selecting it makes the channel a drum channel
+};
+
+constexpr int InstrumentSlotCapacity = 32;
 
 // music/note_scheduler: notes now sounding, ended by the scheduler after their length
 struct SoundingNote {
@@ -186,7 +200,11 @@ struct World {
     float cursorFraction = 0;          // where the pointer lies inside the cannon's lane, 0..1
 
     // ---- MIDI output (music/midi_out) ----
-    std::function<void(uint32_t)> midiTap;  // sees every message sent (tests, song recording)
+    std::function<void(uint32_t)> midiTap;  // sees every message sent (tests)
+    InstrumentSlot instrumentSlots[InstrumentSlotCapacity];  // filled in order, never freed
+    int32_t instrumentSlotCount = 0;
+    std::shared_ptr<MidiSynth> midiSynth;          // the synthesizer; none: every send is silent
+    std::shared_ptr<MidiRecording> midiRecording;  // the song being written to a MIDI file, if asked
 
     // ---- note scheduler and beat clock (music/note_scheduler) ----
     float beatLength = 0.2f;           // seconds a beat; never changes

@@ -1,4 +1,9 @@
 // MIDI output: the synthesizer behind the game, the instrument slots and the three short messages.
+//
+// startMidi opens the embedded synthesizer (see midi_backend.h); setupChannels gives the seven
+// channels their instruments. Channel numbers are 0-based, as in the status byte's low nibble.
+// When start-up fails, a report goes to the console and the game plays on silently: every send
+// still reaches the tap and the song recording, and nothing else.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -6,17 +11,27 @@
 struct World;
 
 // Sees a copy of every short message the game sends, whether or not a synthesizer is running.
-// Tests use it to read back the song; the game's own song recording hangs off the same point.
+// Tests use it to read back the song.
 using MidiTap = std::function<void(uint32_t message)>;
 void setMidiTap(World& w, MidiTap tap);
 
+// Opens the synthesizer and its audio output. Never fails from the caller's point of view: a
+// failure is reported on the console (and waits for a key when standard input is a terminal),
+// and the game runs on silently. Starts the song recording when BEATLANES_RECORD_MIDI is set.
 void startMidi(World& w);
+// The same without any audio output, for rendering sound offline (tests and benchmarks).
+void startMidiOffline(World& w);
+// Loads the six instruments and sends the seven program changes.
 void setupChannels(World& w);
+// The program slot holding the instrument with this collection index, taken on first use;
+// -1 once all InstrumentSlotCapacity slots are in use.
 int32_t loadInstrument(World& w, int32_t collectionIndex);
 void sendProgramChange(World& w, int32_t channel, int32_t program);
 void sendNoteOn(World& w, int32_t channel, int32_t note, int32_t velocity);
 void sendNoteOff(World& w, int32_t channel, int32_t note);
+// Status byte OR channel in bits 0-7, data1 in bits 8-15, data2 in bits 16-23; each field is
+// masked to 8 bits.
 uint32_t packShortMessage(int32_t status, int32_t channel, int32_t data1, int32_t data2);
-// Ends output at program end: sounding notes are left to the synthesizer's own clean-up, and a
-// song recording, if one was asked for, is completed on disk.
+// Ends output at program end: the audio output stops (a WAV being written is completed) and a
+// song recording, if one was asked for, is completed on disk. Sends after it are silent.
 void stopMidi(World& w);

@@ -1,0 +1,20 @@
+// The song recording: every message the game sends, written to a Standard MIDI File as it is sent
+// (format 0, one track, 500 ticks a quarter note at 500 000 us a quarter, so a tick is one
+// millisecond of wall-clock time since the recording began). Asked for with BEATLANES_RECORD_MIDI.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct MidiRecording;
+
+// Creates the file and writes its header; the clock starts now. A file that cannot be created
+// gets one line on standard error, and the result is none: the game goes on without recording.
+std::shared_ptr<MidiRecording> startMidiRecording(const std::string& path);
+// Milliseconds since the recording began.
+uint32_t midiRecordingTick(const MidiRecording& recording);
+// Writes one packed short message at the given tick (earlier ticks count as the last one).
+void recordMidiMessage(MidiRecording& recording, uint32_t message, uint32_t tick);
+// Ends the track and completes the file. Later calls, and later messages, do nothing. Also run
+// when the recording is released and, for the latest recording, when the process exits.
+void finishMidiRecording(MidiRecording& recording);
