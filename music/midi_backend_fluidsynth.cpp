@@ -104,8 +104,8 @@ std::string findSoundFont() {
 
 void configureSynth(MidiSynth& s) {
     fluid_settings_setnum(s.settings, "synth.sample-rate", SampleRate);
-    // Measured at about 0.2 % of one core for a dozen voices (see the music benchmark): cheap, and the
-    // instruments sound as their SoundFont means them to.
+    // Measured at well under 1 % of one core for a dozen notes (see the music benchmark):
+    // cheap, and the instruments sound as their SoundFont means them to.
     fluid_settings_setint(s.settings, "synth.reverb.active", 1);
     fluid_settings_setint(s.settings, "synth.chorus.active", 1);
     // Load samples only for the presets that get selected; all six are selected before play
