@@ -212,6 +212,25 @@ TEST(Play, PointerMapping) {
     }
 }
 
+// Lane, then beat work, then entity steps, then the sweep, all within the one frame.
+TEST(Play, StepsRunInTheirOrderWithinAFrame) {
+    Harness h;
+    h.startPlay();
+    EntityRef finished = createEntity(Debris, 0, 0, 0);
+    finished->lifetime = 10;
+    finished->dead = true;
+    addEntity(h.w, finished);
+
+    h.pointAtLane(9);
+    h.step();  // beat 0
+    ASSERT_EQ(h.w.beatIndex, 0);
+    EXPECT_EQ(h.w.ghostLaneTo, 9) << "the beat saw this frame's lane";
+    const auto invaders = h.entitiesOf(Enemy, DrumInvader);
+    ASSERT_EQ(invaders.size(), 1u);
+    EXPECT_LT(invaders[0]->position.y, 392.0f) << "launched by the beat and moved in the same frame";
+    for (const EntityRef& e : h.w.entities) EXPECT_NE(e, finished) << "swept before the frame ends";
+}
+
 TEST(Play, SlowTimeScalesTheGameButNotTheRawStep) {
     Harness h;
     h.startPlay();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "models/model_library.h"
 #include "music/beat_sequencer.h"
 #include "support/harness.h"
 
@@ -154,6 +155,18 @@ TEST(BeatSequencer, PulseJumpsOnADrumHitAndHalvesItsDistanceEveryTenthOfASecond)
     EXPECT_NEAR(h.w.beatPulse, 4.5f, 1e-4);
     h.step(4);
     EXPECT_NEAR(h.w.beatPulse, 2.75f, 1e-4);
+}
+
+TEST(BeatSequencer, HeldLeftButtonFiresOnEveryEvenBeatInTheCannonsLane) {
+    Harness h;
+    h.startPlay();
+    h.holdOverLane(MouseButton::Left, 6, 40);  // beats 0 to 39
+    const auto shots = h.notes(3);
+    ASSERT_EQ(shots.size(), 20u);
+    for (size_t i = 0; i < shots.size(); ++i) {
+        EXPECT_EQ(shots[i].beat, static_cast<int32_t>(2 * i));
+        EXPECT_EQ(shots[i].key, 57) << "F#3 plus lane 6's scale step";
+    }
 }
 
 TEST(BaseGlide, FollowsTheBassLineAndHoldsOverRests) {
@@ -310,9 +323,25 @@ TEST(RandomCapsule, NoneInTheTutorialBefore480Seconds) {
     EXPECT_LT(at, 500.0);
 }
 
-TEST(DrumInvader, ModelByDrumNote) {
-    const std::pair<int, std::string> cases[] = {{36, "box"}, {38, "snare"}, {42, "box2"}};
-    for (const auto& c : cases) EXPECT_EQ(drumInvaderModelName(c.first), c.second) << c.first;
+TEST(DrumInvader, WearsTheModelOfItsDrum) {
+    const std::pair<int, std::string> names[] = {{36, "box"}, {38, "snare"}, {42, "box2"}};
+    for (const auto& c : names) EXPECT_EQ(drumInvaderModelName(c.first), c.second) << c.first;
+
+    // Kick, snare and hi-hat invaders in flight once the first phrases have opened.
+    HarnessOptions options;
+    options.withModels = true;
+    Harness h(options);
+    h.startPlay();
+    h.runToBeat(34);
+    std::map<int, int> seen;
+    for (const EntityRef& e : h.entitiesOf(Enemy, DrumInvader)) {
+        ASSERT_NE(e->model, nullptr);
+        EXPECT_EQ(e->model, findModel(h.w, drumInvaderModelName(e->drumNote))) << "drum " << e->drumNote;
+        ++seen[e->drumNote];
+    }
+    EXPECT_GT(seen[36], 0);
+    EXPECT_GT(seen[38], 0);
+    EXPECT_GT(seen[42], 0);
 }
 
 }  // namespace

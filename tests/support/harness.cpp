@@ -9,6 +9,7 @@
 #include "app/game_flow.h"
 #include "app/startup.h"
 #include "game/lanes.h"
+#include "models/model_library.h"
 #include "music/midi_out.h"
 
 Harness::Harness(const HarnessOptions& options)
@@ -23,6 +24,7 @@ Harness::Harness(const HarnessOptions& options)
         loadAssets(w);
     } else {
         writeLaneLayout(w);
+        if (options.withModels) buildAllModels(w);
         createFixedEntities(w);
     }
 }

@@ -1,9 +1,11 @@
 // The headless harness: the whole game without a window, driven frame by frame like a demo replay.
 //
 // A Harness owns a World (on the heap: it holds large tables) and starts it the way the game does,
-// minus the window: the random generator seeded, the lane layout and the four fixed entities. With
-// `fullStartup` it runs the real loadAssets instead, which builds textures and models and so needs
-// an OpenGL context (use it from *_gltest.cpp). Nothing starts a synthesizer.
+// minus the window: the random generator seeded, the lane layout and the four fixed entities.
+// With `withModels` the model library is built first (it needs no OpenGL context), so entities
+// carry their models. With `fullStartup` it runs the real loadAssets instead, which also makes
+// textures and the font and so needs an OpenGL context (use it from *_gltest.cpp). Nothing starts
+// a synthesizer.
 //
 // Time moves only inside step(), the run...() calls and holdOverLane(): each advances whole frames
 // of `frameStep` seconds through updateFrame, with the scripted platform's pointer, buttons and keys
@@ -71,6 +73,7 @@ struct HarnessOptions {
     int width = 1024, height = 768;   // window size the platform reports
     float frameStep = 1.0f / 60.0f;   // dt handed to updateFrame every frame
     uint32_t seed = 1;                // random generator seed
+    bool withModels = false;          // build the model library, so entities get their models
     bool fullStartup = false;         // real loadAssets (needs an OpenGL context)
 };
 
