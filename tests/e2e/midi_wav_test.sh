@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # BEATLANES_AUDIO_DRIVER=file: the real binary writes its sound to the WAV named by
-# BEATLANES_AUDIO_FILE, at 44100 Hz, in step with the wall clock, complete once Escape ends it.
+# BEATLANES_AUDIO_FILE, at 44100 Hz, in step with the wall clock, complete once Escape ends it,
+# and the notes of play (power shots while the left button is held) are in it.
 source "$(dirname "$0")/lib.sh"
 start_xvfb
 
 wav="$E2E_DIR/sound.wav"
 started=$(date +%s%N)
 BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$wav" start_game -windowed
-wait_for_window >/dev/null
-sleep 2
+id=$(wait_for_window)
+sleep 0.5
+xdotool mousemove --window "$id" 512 350 click 1  # "Play", where the pointer rests
+sleep 0.3
+xdotool mousedown 1
+sleep 1.5
+xdotool mouseup 1
 xdotool key Escape
 wait_game_exit 5
 ended=$(date +%s%N)
@@ -31,4 +37,7 @@ sound_ms=$(( data * 1000 / bytes_per_second ))
 run_ms=$(( (ended - started) / 1000000 ))
 [ "$sound_ms" -ge 1500 ] || fail "only $sound_ms ms of sound in a run of $run_ms ms"
 [ "$sound_ms" -le $(( run_ms + 200 )) ] || fail "$sound_ms ms of sound in a run of only $run_ms ms"
-echo "MIDI WAV test passed ($sound_ms ms of sound in $run_ms ms)"
+# Silence on the menu; the power shots well above it (16-bit samples; 1000 is -30 dBFS).
+loudest=$(od -An -v -td2 -w2 -j44 "$wav" | awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m + 0 }')
+[ "$loudest" -gt 1000 ] || fail "the WAV is silent or nearly so (loudest sample $loudest)"
+echo "MIDI WAV test passed ($sound_ms ms of sound in $run_ms ms, loudest sample $loudest)"
