@@ -78,7 +78,11 @@ void whitenFontPixels(unsigned char* rgba, int64_t pixelCount, int channels) {
 std::vector<std::string> imageSearchPaths(const char* name, const std::string& programDir) {
     if (!name || !*name) return {};
     std::vector<std::string> paths = {name, std::string("data/") + name};
-    if (!programDir.empty()) paths.push_back(programDir + "/data/" + name);
+    if (!programDir.empty()) {
+        paths.push_back(programDir + "/data/" + name);
+        // Installed: the data sits in <prefix>/share/beatlanes/data beside <prefix>/bin.
+        paths.push_back(programDir + "/../share/beatlanes/data/" + name);
+    }
     return paths;
 }
 

@@ -21,8 +21,9 @@ void setDefaultSampling();
 void setWrapClampClamp(uint32_t texture);
 
 // Where a picture is looked for, in order: the name itself (relative to the working directory),
-// "data/" + name, then the data directory beside the program, so the game finds its files
-// wherever it is started from. An empty programDir leaves the last one out.
+// "data/" + name, then the data directory beside the program and the installed one
+// (<prefix>/share/beatlanes/data beside <prefix>/bin), so the game finds its files wherever it is
+// started from and once installed. An empty programDir leaves the last two out.
 std::vector<std::string> imageSearchPaths(const char* name, const std::string& programDir);
 // The directory holding the running program, or "" when the system does not say.
 std::string programDirectory();

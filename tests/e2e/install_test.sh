@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# cmake --install puts the game, its pictures, a desktop entry and an icon under the chosen prefix,
+# and the installed game finds its pictures from any working directory.
+source "$(dirname "$0")/lib.sh"
+prefix="$E2E_DIR/prefix"
+cmake --install "$BUILD_DIR" --prefix "$prefix" >"$E2E_DIR/install.log" 2>&1 || { cat "$E2E_DIR/install.log"; fail "install failed"; }
+
+for f in bin/beatlanes share/applications/beatlanes.desktop share/icons/hicolor/256x256/apps/beatlanes.png \
+         share/beatlanes/data/font1.png share/beatlanes/data/earth2.jpg share/beatlanes/data/crate.png; do
+  [ -f "$prefix/$f" ] || fail "missing $f"
+done
+[ -e "$prefix/share/beatlanes/data/.art-stamp" ] && fail "build bookkeeping installed"
+grep -q '^Exec=beatlanes$' "$prefix/share/applications/beatlanes.desktop" || fail "desktop entry has no Exec"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$prefix/share/applications/beatlanes.desktop" || fail "desktop entry invalid"
+fi
+
+# The installed game, started from an empty directory, draws the Earth and the menu text: the screen
+# is far from black.
+start_xvfb
+BEATLANES_BIN="$prefix/bin/beatlanes"
+export BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$E2E_DIR/out.wav"
+start_game -windowed
+wait_for_window >/dev/null
+sleep 2
+import -window root "$E2E_DIR/installed.png"
+mean=$(convert "$E2E_DIR/installed.png" -colorspace Gray -format '%[fx:mean]' info:)
+awk -v m="$mean" 'BEGIN{exit !(m > 0.03)}' || fail "installed game shows an almost black screen (mean $mean)"
+xdotool key Escape
+wait_game_exit 5
+[ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS"
+echo "install test passed"
