@@ -111,6 +111,11 @@ void startMidiWith(World& w, SynthOutput output) {
                                       "\nThe game plays on without sound.",
                                   "startMidi()", __LINE__)
                           .report);
+    } catch (...) {
+        reportFailure(midiFailure(MidiErrorInternal,
+                                  "The synthesizer could not be started.\nThe game plays on without sound.",
+                                  "startMidi()", __LINE__)
+                          .report);
     }
 }
 
