@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/platform.h"
+#include "models/model_drawing.h"
 #include "models/transforms.h"
 #include "render/hud.h"
 #include "render/menu.h"
@@ -81,9 +82,6 @@ MarkerNormalSets normalisedMarkerNormals() {
         }
     return sets;
 }
-
-// Until the model drawing lands, entities with a model draw nothing.
-void drawEntityModel(const Model&) {}
 
 void setOverlayProjection(int width, int height) {
     glMatrixMode(GL_PROJECTION);
@@ -169,8 +167,8 @@ void drawModelled(World& w, const Entity& e) {
         const Rgba c = capsuleColour(e);
         glColor3f(c.r, c.g, c.b);
     }
-    drawEntityModel(*e.model);
-    if (isGhost) drawEntityModel(*e.model);
+    drawModel(*e.model);
+    if (isGhost) drawModel(*e.model);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
