@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/platform_scripted.h"
+#include "models/model_library.h"
 #include "render/lane_field.h"
 #include "render/menu.h"
 #include "render/scene.h"
@@ -163,11 +164,23 @@ TEST_F(SceneGl, MissingEarthLeavesTheMenuBlack) {
 
 TEST_F(SceneGl, FrameLeavesItsStatesForTheNext) {
     startPlay();
-    // One of everything that draws differently: markers of each kind, the ghost while it shows.
+    buildAllModels(*w);
+    // One of everything that draws differently: markers of each kind, a model, a glowing capsule
+    // and the ghost while it shows.
     const EntityKind kinds[] = {Scenery, Enemy, Shot, Debris};
     for (EntityKind kind : kinds) addEntity(*w, createEntity(kind, 6, 30, 2));
+    EntityRef box = createEntity(Enemy, 7, 60, 0);
+    box->model = findModel(*w, "box");
+    addEntity(*w, box);
+    EntityRef capsule = createEntity(Enemy, 8, 50, 0);
+    capsule->type = Capsule;
+    capsule->powerup = SoulHarvester;
+    capsule->model = findModel(*w, "pongball");
+    addEntity(*w, capsule);
     w->ghost = createEntity(Scenery, 5, -8, 0);
+    w->ghost->model = findModel(*w, "ghost");
     addEntity(*w, w->ghost);
+    ASSERT_TRUE(box->model && capsule->model && w->ghost->model);
     w->powerupTimer[SoulHarvester] = 5;
     w->powerupAge[SoulHarvester] = 1;
     for (bool menu : {true, false}) {
