@@ -2,8 +2,9 @@
 //
 // Every shot flies straight up one lane. Collisions are found while entities move: the mover's
 // path along its lane is swept against every other entity in list order, and a shot meeting an
-// enemy deals its power as damage. Bombs are debris, so they never collide; they explode where
-// they are when their fuse runs out.
+// enemy deals its power as damage. During the frame's entity walk a lane index stands in for the
+// whole list, visiting the same entities in the same order. Bombs are debris, so they never
+// collide; they explode where they are when their fuse runs out.
 #include "game/shots.h"
 
 #include <algorithm>
@@ -55,24 +56,167 @@ void fireShot(World& w, const Entity& source, float speed, float power, int32_t 
     addEntity(w, shot);
 }
 
+// ---- the collision walk ----
+//
+// The rule is a walk over the whole list in list order, testing the mover against every entity
+// that can collide. Only entities in the mover's own lane can pass the lane test, and only an
+// enemy meeting a shot has any effect, so during updateEntities' walk the candidates come from
+// the collision index instead: for a moving enemy the shots of its lane bucket (two at a lane
+// edge), for a moving shot the enemies, merged in ascending list order. That visits every entity
+// the full walk would have hit, in the same order, at its position of the moment. Outside such a
+// walk (a direct call), the full walk is used.
+
+namespace {
+
+bool canBeHit(const Entity& e) { return !neverCollides(e); }
+
+int bucketFor(float x) {
+    const float lane = std::floor(x + 0.5f) - static_cast<float>(CollisionFirstLane);
+    if (!(lane > 0.0f)) return 0;  // also catches a NaN
+    if (lane >= static_cast<float>(CollisionBuckets - 1)) return CollisionBuckets - 1;
+    return static_cast<int>(lane);
+}
+
+std::vector<uint32_t>* bucketsOf(CollisionIndex& index, const Entity& e) {
+    return e.kind == Shot ? index.shots : index.enemies;
+}
+
+void fileEntry(CollisionIndex& index, const World& w, size_t i) {
+    const Entity& e = *w.entities[i];
+    int16_t bucket = -1;
+    if (canBeHit(e) && !e.dead) {
+        bucket = static_cast<int16_t>(bucketFor(e.position.x));
+        bucketsOf(index, e)[bucket].push_back(static_cast<uint32_t>(i));
+    }
+    index.bucketOf.push_back(bucket);
+}
+
+// Files entities appended since the last look; their indexes are the highest, so each bucket
+// stays in ascending order.
+void fileNewEntries(CollisionIndex& index, const World& w) {
+    while (index.filed < w.entities.size()) fileEntry(index, w, index.filed++);
+}
+
+void rebuildIndex(CollisionIndex& index, const World& w) {
+    for (auto& bucket : index.enemies) bucket.clear();
+    for (auto& bucket : index.shots) bucket.clear();
+    index.bucketOf.clear();
+    index.filed = 0;
+    fileNewEntries(index, w);
+}
+
+// Moves list entry i to the bucket of its present x, if that changed.
+void refile(CollisionIndex& index, const World& w, size_t i) {
+    const int16_t from = index.bucketOf[i];
+    if (from < 0) return;
+    const Entity& e = *w.entities[i];
+    const int16_t to = static_cast<int16_t>(bucketFor(e.position.x));
+    if (to == from) return;
+    const uint32_t entry = static_cast<uint32_t>(i);
+    std::vector<uint32_t>* buckets = bucketsOf(index, e);
+    auto& old = buckets[from];
+    old.erase(std::lower_bound(old.begin(), old.end(), entry));
+    auto& now = buckets[to];
+    now.insert(std::lower_bound(now.begin(), now.end(), entry), entry);
+    index.bucketOf[i] = to;
+}
+
+// Follows updateEntities' walk, which steps list index 0, 1, 2, ... each exactly once with no
+// entry leaving the list: the call for entry 0 starts a walk and rebuilds the index, and each
+// later call must be for the entry after the last mover. Returns the mover's list index, or -1
+// when this call is not part of a walk.
+long followWalk(World& w, const Entity& a) {
+    CollisionIndex& index = w.collisionIndex;
+    const auto& list = w.entities;
+    size_t self = 0;
+    const size_t next = index.cursor;
+    const bool continues = index.walking && next < list.size() && list[next].get() == &a &&
+                           list[next - 1].get() == index.lastMover;
+    if (continues) {
+        self = index.cursor;
+        fileNewEntries(index, w);
+        // The previous entry has moved since, and its own behaviour may have moved it again
+        // (a sliding half snapping onto its lane); nothing else moves during the walk.
+        if (self > 0) refile(index, w, self - 1);
+    } else if (!list.empty() && list[0].get() == &a) {
+        rebuildIndex(index, w);
+        index.walking = true;
+    } else {
+        index.walking = false;
+        return -1;
+    }
+    index.cursor = self + 1;
+    index.lastMover = &a;
+    return static_cast<long>(self);
+}
+
+void endOfCall(World& w) {
+    // Past the end of the list the walk is over; anything appended after this is debris from the
+    // last entity's own behaviour, and later calls fall back to the full walk.
+    CollisionIndex& index = w.collisionIndex;
+    if (index.cursor >= w.entities.size()) index.walking = false;
+}
+
+// Tests b and resolves a hit; true when a is finished.
+bool meet(World& w, Entity& a, const Vec3& target, Entity& b) {
+    if (b.dead || neverCollides(b) || &b == &a) return false;
+    if (a.kind == Shot && b.kind == Shot) return false;
+    if (!testCollision(a, target, b)) return false;
+    resolveHit(w, a, b);
+    return a.dead;
+}
+
+// Every entity in list order. Hits may append children and debris, which this walk then
+// reaches too; nothing leaves the list during a frame, so a plain pointer stays valid.
+bool walkWholeList(World& w, Entity& a, const Vec3& target) {
+    for (size_t i = 0; i < w.entities.size(); ++i)
+        if (meet(w, a, target, *w.entities[i])) return true;
+    return false;
+}
+
+// What the mover can hit in its lane, merged from at most two buckets in ascending list order:
+// shots for an enemy, enemies for a shot.
+bool walkLane(World& w, Entity& a, const Vec3& target) {
+    CollisionIndex& index = w.collisionIndex;
+    std::vector<uint32_t>* buckets = a.kind == Shot ? index.enemies : index.shots;
+    // Wider than the lane test's 0.1, so that rounding cannot leave a candidate out.
+    const int low = bucketFor(a.position.x - 0.25f);
+    const int high = bucketFor(a.position.x + 0.25f);
+    const auto& first = buckets[low];
+    const auto& second = buckets[high];
+    size_t i = 0, j = 0;
+    for (;;) {
+        uint32_t next;
+        const bool moreFirst = i < first.size();
+        const bool moreSecond = high != low && j < second.size();
+        if (!moreFirst && !moreSecond) return false;
+        if (moreFirst && (!moreSecond || first[i] < second[j]))
+            next = first[i++];
+        else
+            next = second[j++];
+        if (next >= w.entities.size()) continue;  // never in a walk; keeps a misuse harmless
+        if (meet(w, a, target, *w.entities[next])) return true;
+        fileNewEntries(index, w);  // children of a kill join their lanes at once
+    }
+}
+
+}  // namespace
+
 void moveWithCollisions(World& w, Entity& a, const Vec3& target) {
+    const long self = followWalk(w, a);
     // A spent shot or a killed enemy is finished: it neither moves on nor hits anything again.
-    if (a.dead) return;
-    if (neverCollides(a)) {
-        a.position = target;
+    if (a.dead) {
+        endOfCall(w);
         return;
     }
-    // Hits may append children and debris, which this walk then reaches too; a kept reference
-    // survives the list growing.
-    for (size_t i = 0; i < w.entities.size(); ++i) {
-        const EntityRef b = w.entities[i];
-        if (b->dead || neverCollides(*b) || b.get() == &a) continue;
-        if (a.kind == Shot && b->kind == Shot) continue;
-        if (!testCollision(a, target, *b)) continue;
-        resolveHit(w, a, *b);
-        if (a.dead) return;  // stopped at the hit: it keeps its old position
+    if (neverCollides(a)) {
+        a.position = target;
+        endOfCall(w);
+        return;
     }
-    a.position = target;
+    const bool stopped = self >= 0 ? walkLane(w, a, target) : walkWholeList(w, a, target);
+    if (!stopped) a.position = target;  // the next call of the walk files it in its new lane
+    endOfCall(w);
 }
 
 bool testCollision(const Entity& a, const Vec3& p, const Entity& b) {

@@ -5,7 +5,9 @@
 // A shot from source up the given lane: power truncated to its hit points, 4 s to live.
 void fireShot(World& w, const Entity& source, float speed, float power, int32_t lane);
 // Moves the entity to target, resolving hits along the way in list order; an entity killed by a
-// hit stays where it was.
+// hit stays where it was, and a dead entity does not move. Called for every entry by
+// updateEntities' walk, which it follows to look only at the mover's lane; any other call walks
+// the whole list.
 void moveWithCollisions(World& w, Entity& entity, const Vec3& target);
 // Contact when other lies in mover's lane before and after the move, overlaps in height at the
 // target, and lies within the stretch of lane swept, widened by both radii.

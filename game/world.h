@@ -137,6 +137,23 @@ struct IncomingTable {
     int32_t count = 0;
 };
 
+// game/shots: the collision walk's lanes. Shots and enemies are filed apart by the lane they
+// stand nearest (entities far off the lanes share the two end buckets), so a moving enemy only
+// looks at the shots of its own lane and a moving shot at the enemies; filled at the start of
+// each entity walk and kept up as entities move, appear or slide during it.
+constexpr int CollisionBuckets = 96;
+constexpr int CollisionFirstLane = -32;  // lane of bucket 0
+
+struct CollisionIndex {
+    std::vector<uint32_t> enemies[CollisionBuckets];  // list indexes per lane, ascending
+    std::vector<uint32_t> shots[CollisionBuckets];    // list indexes per lane, ascending
+    std::vector<int16_t> bucketOf;   // per list index: its bucket, or -1 when it never collides
+    size_t filed = 0;                // list entries looked at so far
+    size_t cursor = 0;               // list index the entity walk steps next
+    const Entity* lastMover = nullptr;  // the entry the walk stepped last
+    bool walking = false;            // an entity walk is under way and the lanes are current
+};
+
 // render/lane_field: a ring of waves spreading over the field
 struct Ripple {
     float x = 0;         // world units across the lanes
@@ -238,6 +255,9 @@ struct World {
 
     // ---- enemies (game/enemies) ----
     IncomingTable incoming;            // enemies flying in
+
+    // ---- shots and collisions (game/shots) ----
+    CollisionIndex collisionIndex;     // the lanes of the collision walk; rebuilt every walk
 
     // ---- wave spawner (game/wave_spawner) ----
     int32_t waveMode = 0;              // WaveMode of the next wave

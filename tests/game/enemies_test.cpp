@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
+#include <vector>
 
 #include "app/startup.h"
 #include "game/enemies.h"
@@ -41,6 +43,24 @@ bool advanceClock(World& w, float dt) {
     w.beatPhase += w.beatLength;
     w.beatIndex += 1;
     return true;
+}
+
+struct Quantized {
+    int32_t channel, note, velocity;
+    bool operator==(const Quantized& o) const {
+        return channel == o.channel && note == o.note && velocity == o.velocity;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Quantized& q) {
+    return out << "{" << q.channel << ", " << q.note << ", " << q.velocity << "}";
+}
+
+// Notes held for the next beat (every test here runs late in a beat, so none sounds at once).
+std::vector<Quantized> heldNotes(const World& w) {
+    std::vector<Quantized> notes;
+    for (int i = 0; i < w.queuedCount; ++i) notes.push_back({w.queued[i].channel, w.queued[i].note, w.queued[i].velocity});
+    return notes;
 }
 
 size_t countDebris(const World& w, DebrisType type) {
@@ -148,6 +168,10 @@ TEST(FlyIn, LandsExactlyOnItsBeat) {
         EXPECT_FLOAT_EQ(e->timer, 0.5f);
         EXPECT_EQ(w->incoming.count, 0);
         EXPECT_EQ(e.use_count(), 2);  // the list and this test; the slot let go
+        ASSERT_EQ(w->rippleCount, 1);
+        EXPECT_FLOAT_EQ(w->ripples[0].x, 9 * w->laneWidth);
+        EXPECT_FLOAT_EQ(w->ripples[0].y, 120);
+        EXPECT_FLOAT_EQ(w->ripples[0].strength, 0.5f);
         // It swings around 15 above the lane plane by up to 63 either way.
         EXPECT_GT(lowest, 15 - 64) << "type " << c.type;
         EXPECT_LT(highest, 15 + 64) << "type " << c.type;
@@ -213,8 +237,10 @@ TEST(FlyIn, KilledInFlightIsHeldUntilItsArrival) {
     for (int i = 0; i < 5; ++i) updateIncoming(*w, Frame);
     ASSERT_FALSE(watch.expired());
     EXPECT_EQ(w->incoming.count, 1);
+    EXPECT_EQ(w->rippleCount, 0);
     for (int i = 0; i < 2 && !watch.expired(); ++i) updateIncoming(*w, Frame);
     EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(w->rippleCount, 1);  // its arrival still ripples the far end
     EXPECT_EQ(w->incoming.count, 0);
     EXPECT_EQ(w->entities.size(), listed);
 }
@@ -242,6 +268,10 @@ TEST(Capsule, CaughtOnlyInTheCannonsLaneAtTheCrossingFrame) {
         updateEntities(*w, Frame);
         EXPECT_EQ(countDebris(*w, Spark), c.caught ? 25u : 0u) << c.name;
         EXPECT_EQ(countDebris(*w, Glint), c.caught ? 0u : 5u) << c.name;
+        const Quantized sound = c.caught ? Quantized{10, 49, 90} : Quantized{10, 52, 60};
+        EXPECT_EQ(heldNotes(*w), std::vector<Quantized>{sound}) << c.name;
+        EXPECT_EQ(w->powerupTimer[SoulHarvester] > 0, c.caught) << c.name;
+        EXPECT_LT(w->powerupTimer[TimeSlow], 0) << c.name;
     }
 }
 
@@ -249,12 +279,14 @@ TEST(Spinner, BombsBelowNinetyWhenItsTimerRunsOut) {
     struct Case {
         float y, timer;
         bool bombs;
+        int32_t loudness;  // louder the nearer the player
     };
     const Case cases[] = {
-        {90.0f,  -0.01f, false},
-        {89.99f, -0.01f, true},
-        {89.99f, 0.02f,  false},  // timer still above 0 after the step
-        {0.0f,   -1.0f,  true},
+        {90.0f,  -0.01f, false, 0},
+        {89.99f, -0.01f, true,  35},
+        {89.99f, 0.02f,  false, 0},  // timer still above 0 after the step
+        {30.0f,  -0.5f,  true,  65},
+        {0.0f,   -1.0f,  true,  80},
     };
     for (const Case& c : cases) {
         auto w = playWorld();
@@ -264,7 +296,11 @@ TEST(Spinner, BombsBelowNinetyWhenItsTimerRunsOut) {
         updateEnemy(*w, *spinner, 0.01f);
         ASSERT_EQ(w->entities.size(), before + (c.bombs ? 1 : 0)) << "y " << c.y;
         EXPECT_FLOAT_EQ(spinner->angles.z, 0.09f);
-        if (!c.bombs) continue;
+        if (!c.bombs) {
+            EXPECT_EQ(w->queuedCount, 0);
+            continue;
+        }
+        EXPECT_EQ(heldNotes(*w), (std::vector<Quantized>{{10, 56, c.loudness}})) << "y " << c.y;
         EXPECT_FLOAT_EQ(spinner->timer, (c.y + 10) * 0.0125f);
         const Entity& bomb = *w->entities.back();
         EXPECT_EQ(bomb.kind, Debris);
@@ -309,6 +345,7 @@ TEST(EnemyBehaviour, PastTheNearEndItFallsToTheEarth) {
     const double start = w->population;
     updateEntities(*w, Frame);
     EXPECT_EQ(hemi->state, Falling);
+    EXPECT_EQ(heldNotes(*w), (std::vector<Quantized>{{10, 58, 80}}));
     EXPECT_GE(hemi->velocity.y, -5);
     EXPECT_LT(hemi->velocity.y, 25);
     EXPECT_GE(hemi->velocity.x, -10);
@@ -359,6 +396,13 @@ TEST(EnemyBehaviour, LandsOnTheLanePlane) {
         EXPECT_FLOAT_EQ(e->velocity.z, 0);
         EXPECT_FLOAT_EQ(e->velocity.y, -85);
         EXPECT_FLOAT_EQ(e->timer, c.timer) << "y " << c.y;
+        const bool ripples = c.drumNote == 36 || c.drumNote == 38;
+        ASSERT_EQ(w->rippleCount, ripples ? 1 : 0) << "drum " << c.drumNote;
+        if (ripples) {
+            EXPECT_FLOAT_EQ(w->ripples[0].x, 2 * w->laneWidth);
+            EXPECT_FLOAT_EQ(w->ripples[0].y, c.y);
+            EXPECT_FLOAT_EQ(w->ripples[0].strength, 2.0f);
+        }
     }
 }
 

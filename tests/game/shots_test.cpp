@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 #include "app/startup.h"
 #include "game/enemies.h"
@@ -290,6 +291,33 @@ TEST(Collision, HitsAndKillsByEveryShot) {
 
 // A kill leaves its children before the fragments, and the same effects whichever way round the
 // pair is handed over; two enemies touching do nothing.
+// Kills are answered by the tom fill, in order through the quantizer; a drum invader's kill by a
+// soft hit that still moves the fill on. Surviving hits are silent.
+TEST(Collision, KillsPlayTheTomFillInOrder) {
+    auto w = playWorld();
+    const EnemyType killed[] = {Hemi, Spinner, DrumInvader, Pair, Hemi, Hemi, Dualtop, Hemi, Hemi, Hemi, Hemi, Hemi};
+    const int32_t expected[][2] = {{50, 90}, {50, 90}, {54, 40}, {48, 90}, {48, 90}, {47, 90},
+                                   {47, 90}, {45, 90}, {45, 90}, {41, 90}, {50, 90}, {50, 90}};
+    for (EnemyType type : killed) {
+        EntityRef enemy = addEnemy(*w, type, {6, 30, 0}, type == DrumInvader ? 10 : 1);
+        EntityRef survivor = addEnemy(*w, DrumInvader, {7, 30, 0}, 25);
+        addShot(*w, {6, 28, 0}, 10);
+        addShot(*w, {7, 28, 0}, 10);
+        updateEntities(*w, Frame);
+        ASSERT_TRUE(enemy->dead);
+        ASSERT_FALSE(survivor->dead);
+        sweepDeadEntities(*w);
+        for (const EntityRef& e : w->entities) e->dead = e->kind != Scenery;
+        sweepDeadEntities(*w);
+    }
+    ASSERT_EQ(w->queuedCount, 12);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(w->queued[i].channel, 10) << i;
+        EXPECT_EQ(w->queued[i].note, expected[i][0]) << i;
+        EXPECT_EQ(w->queued[i].velocity, expected[i][1]) << i;
+    }
+}
+
 TEST(Collision, ResolveHitOrdersThePairByKind) {
     for (bool shotFirst : {false, true}) {
         auto w = playWorld();
@@ -355,6 +383,151 @@ TEST(Bombs, CannotBeShotAndExplodeWhenTheirFuseRunsOut) {
         if (e->type != Blast || e->kind != Debris) continue;
         EXPECT_NEAR(burstOrigin(*e).z, bomb->position.z, 1e-3);
         EXPECT_FLOAT_EQ(e->lifetime, 1.1f - Frame);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A busy field: fly-ins, descending, falling, sliding and landing enemies, capsules and a stream
+// of shots from the cannon, the ghost and the base, stepped for five seconds. The scene's own
+// choices come from a generator of its own, so both runs see the same scene.
+struct BusyField {
+    std::unique_ptr<World> w;
+    std::mt19937 scene;
+    int kills = 0, hits = 0;
+
+    explicit BusyField(uint32_t seed) : w(playWorldFor(seed)), scene(seed) {
+        const EnemyType types[] = {Spinner, Pair, Hemi, Capsule, Dualtop};
+        for (int i = 0; i < 120; ++i) spawnEnemy(*w, 4 + pick(8), types[pick(5)], pick(12) - 31);
+        for (int i = 0; i < 80; ++i) {
+            const EnemyState states[] = {Descending, Falling, Landing, Sliding};
+            const EnemyState state = states[pick(4)];
+            EntityRef e = addEnemy(*w, types[pick(5)], {float(4 + pick(8)), float(pick(120)), 0}, 1 + pick(25),
+                                   {0, -20, 0}, state);
+            if (state == Falling) e->velocity = {float(pick(21) - 10), 5, -20};
+            if (state == Landing) e->position.z = float(pick(30));
+            if (state == Sliding) {
+                e->targetX = e->position.x + (pick(2) ? 1.0f : -1.0f);
+                e->position.x += (e->targetX - e->position.x) * 0.15f;
+                e->velocity.x = (e->targetX - e->position.x) > 0 ? 4.0f : -4.0f;
+            }
+            e->timer = float(pick(3));
+        }
+    }
+
+    static std::unique_ptr<World> playWorldFor(uint32_t seed) {
+        auto w = playWorld();
+        seedRandom(*w, seed);
+        return w;
+    }
+
+    int pick(int n) { return static_cast<int>(scene() % static_cast<uint32_t>(n)); }
+
+    void frame(bool fullWalk) {
+        const int lane = 4 + pick(8);
+        w->playerLane = lane;
+        w->cannon->position.x = float(lane);
+        if (pick(3) == 0) fireShot(*w, *w->cannon, pick(2) ? 100.0f : 50.0f, pick(2) ? 10.0f : 2.5f, lane);
+        if (pick(8) == 0) fireShot(*w, *w->ghost, 100, 11, 4 + pick(8));
+        if (pick(8) == 0) fireShot(*w, *w->base, 100, 50, pick(4));
+        if (pick(4) == 0) {
+            // A shot drifting sideways crosses lane edges, where the lane index must look at both sides.
+            EntityRef s = addShot(*w, {float(4 + pick(8)) + float(pick(9) - 4) * 0.05f, float(pick(100)), 0}, 10);
+            s->velocity.x = float(pick(13) - 6) * 0.5f;
+        }
+        updateIncoming(*w, Frame);
+        if (fullWalk) {
+            // Stepped one by one, every collision test walks the whole list.
+            for (size_t i = 0; i < w->entities.size(); ++i) {
+                EntityRef keep = w->entities[i];
+                w->collisionIndex.walking = false;
+                updateEntity(*w, *keep, Frame);
+            }
+        } else {
+            updateEntities(*w, Frame);
+        }
+        for (const EntityRef& e : w->entities) {
+            kills += e->kind == Enemy && e->dead && e->hitPoints < 1;
+            hits += e->kind == Shot && e->dead && e->lifetime > 0 && e->position.y < w->fieldLength;
+        }
+        sweepDeadEntities(*w);
+    }
+};
+
+TEST(CollisionWalk, TheLaneIndexHitsExactlyAsTheFullWalk) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        BusyField indexed(seed), full(seed);
+        for (int f = 0; f < 240; ++f) {
+            indexed.frame(false);
+            full.frame(true);
+            ASSERT_EQ(indexed.w->entities.size(), full.w->entities.size()) << "seed " << seed << " frame " << f;
+            for (size_t i = 0; i < indexed.w->entities.size(); ++i) {
+                const Entity& a = *indexed.w->entities[i];
+                const Entity& b = *full.w->entities[i];
+                ASSERT_EQ(a.kind, b.kind) << "seed " << seed << " frame " << f << " entry " << i;
+                ASSERT_EQ(a.hitPoints, b.hitPoints) << "seed " << seed << " frame " << f << " entry " << i;
+                ASSERT_EQ(a.state, b.state) << "seed " << seed << " frame " << f << " entry " << i;
+                ASSERT_EQ(a.position.x, b.position.x) << "seed " << seed << " frame " << f << " entry " << i;
+                ASSERT_EQ(a.position.y, b.position.y) << "seed " << seed << " frame " << f << " entry " << i;
+            }
+            ASSERT_EQ(indexed.w->randomState, full.w->randomState);
+            ASSERT_EQ(indexed.w->population, full.w->population);
+            ASSERT_EQ(indexed.w->hitFillIndex, full.w->hitFillIndex);
+        }
+        EXPECT_EQ(indexed.kills, full.kills);
+        EXPECT_EQ(indexed.hits, full.hits);
+        EXPECT_GT(indexed.kills, 30) << "seed " << seed;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Entities that cross a lane edge during the walk must be found in their new lane by movers
+// later in the same walk.
+TEST(CollisionWalk, EntitiesCrossingALaneEdgeMidWalk) {
+    struct Case {
+        const char* name;
+        float dt;
+        bool shotFirst;
+        Vec3 shotAt, shotVelocity;
+        EnemyState enemyState;
+        Vec3 enemyAt, enemyVelocity;
+        float targetX;
+    };
+    const Case cases[] = {
+        {"a shot drifts into the next lane and an enemy later in the list meets it",
+         1.0f / 60, true, {6.45f, 10, 0}, {18, 0, 0}, Descending, {6.78f, 11, 0}, {0, 0, 0}, 0},
+        {"a half overshoots into the next lane, snaps back, and a later shot meets it",
+         0.125f, false, {6.15f, 20, 0}, {0, 100, 0}, Sliding, {6.1f, 25, 0}, {4, 0, 0}, 6.2f},
+    };
+    for (const Case& c : cases) {
+        for (bool fullWalk : {false, true}) {
+            auto w = playWorld();
+            EntityRef shot, enemy;
+            auto addTheShot = [&] {
+                shot = addShot(*w, c.shotAt, 10);
+                shot->velocity = c.shotVelocity;
+            };
+            if (c.shotFirst) addTheShot();
+            enemy = addEnemy(*w, Hemi, c.enemyAt, 1, c.enemyVelocity, c.enemyState);
+            enemy->targetX = c.targetX;
+            if (!c.shotFirst) addTheShot();
+            if (fullWalk) {
+                for (size_t i = 0; i < w->entities.size(); ++i) {
+                    EntityRef keep = w->entities[i];
+                    w->collisionIndex.walking = false;
+                    updateEntity(*w, *keep, c.dt);
+                }
+            } else {
+                updateEntities(*w, c.dt);
+            }
+            EXPECT_TRUE(enemy->dead) << c.name << (fullWalk ? ", full walk" : ", lane index");
+            EXPECT_TRUE(shot->dead) << c.name << (fullWalk ? ", full walk" : ", lane index");
+        }
     }
 }
 
