@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "game/enemies.h"
 #include "game/shots.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -33,16 +34,6 @@ EntityRef addEnemy(World& w, EnemyType type, Vec3 at, EnemyState state, Vec3 vel
     e->velocity = velocity;
     addEntity(w, e);
     return e;
-}
-
-// The beat clock's advance as the sequencer makes it, after the fly-in has moved.
-bool advanceClock(World& w, float dt) {
-    w.songTime += dt;
-    w.beatPhase -= dt;
-    if (w.beatPhase >= 0.0f) return false;
-    w.beatPhase += w.beatLength;
-    w.beatIndex += 1;
-    return true;
 }
 
 struct Quantized {
@@ -124,8 +115,8 @@ TEST(SpawnEnemy, AFullTableCreatesNothing) {
     EXPECT_EQ(w->entities.size(), listed);
 }
 
-// Frame by frame as in play: the fly-in moves, then the clock. The enemy must land on the far
-// end of its lane in the very frame of its beat, offset + 32 beats after the next beat.
+// In the running game: the enemy must land on the far end of its lane in the very frame of its
+// beat, offset + 32 beats after the next beat, and ripple the field there.
 TEST(FlyIn, LandsExactlyOnItsBeat) {
     struct Case {
         EnemyType type;
@@ -140,42 +131,64 @@ TEST(FlyIn, LandsExactlyOnItsBeat) {
         {Dualtop, 2,  1.0f / 47, 20},
     };
     for (const Case& c : cases) {
-        auto w = playWorld();
-        for (int i = 0; i < 7; ++i) advanceClock(*w, c.dt);  // somewhere inside beat 0
-        const int32_t due = w->beatIndex + 1 + c.offset + 32;
-        spawnEnemy(*w, 9, c.type, c.offset);
-        EntityRef e = w->entities.back();
+        HarnessOptions options;
+        options.frameStep = c.dt;
+        Harness h(options);
+        h.startPlay();
+        h.step(7);  // somewhere inside beat 0
+        World& w = h.w;
+        const int32_t due = w.beatIndex + 1 + c.offset + 32;
+        spawnEnemy(w, 9, c.type, c.offset);
+        EntityRef e = w.entities.back();
         float lowest = 1e9f, highest = -1e9f;
         int frames = 0;
         while (e->state == Approaching && frames < 5000) {
-            updateIncoming(*w, c.dt);
-            const bool beat = advanceClock(*w, c.dt);
+            const int32_t beatBefore = w.beatIndex;
+            h.step();
             if (e->state == Approaching) {
                 lowest = std::min(lowest, e->position.z);
                 highest = std::max(highest, e->position.z);
                 EXPECT_GT(e->position.y, 120) << "type " << c.type;
             } else {
-                EXPECT_TRUE(beat) << "type " << c.type;
+                EXPECT_EQ(w.beatIndex, beatBefore + 1) << "type " << c.type << ": not the frame of a beat";
+                bool rippled = false;
+                for (int r = 0; r < w.rippleCount; ++r)
+                    rippled |= w.ripples[r].age == 0 && w.ripples[r].x == 9 * w.laneWidth && w.ripples[r].y == 120;
+                EXPECT_TRUE(rippled) << "type " << c.type;
             }
             ++frames;
         }
-        EXPECT_EQ(w->beatIndex, due) << "type " << c.type;
+        EXPECT_EQ(w.beatIndex, due) << "type " << c.type;
+        // Moved once by its velocity in the frame it arrived, after the fly-in placed it.
         EXPECT_FLOAT_EQ(e->position.x, 9);
-        EXPECT_FLOAT_EQ(e->position.y, 120);
+        EXPECT_FLOAT_EQ(e->position.y, 120 - c.speed * c.dt);
         EXPECT_FLOAT_EQ(e->position.z, 0);
         EXPECT_FLOAT_EQ(e->velocity.y, -c.speed);
         EXPECT_EQ(e->state, Descending);
-        EXPECT_FLOAT_EQ(e->timer, 0.5f);
-        EXPECT_EQ(w->incoming.count, 0);
         EXPECT_EQ(e.use_count(), 2);  // the list and this test; the slot let go
-        ASSERT_EQ(w->rippleCount, 1);
-        EXPECT_FLOAT_EQ(w->ripples[0].x, 9 * w->laneWidth);
-        EXPECT_FLOAT_EQ(w->ripples[0].y, 120);
-        EXPECT_FLOAT_EQ(w->ripples[0].strength, 0.5f);
         // It swings around 15 above the lane plane by up to 63 either way.
         EXPECT_GT(lowest, 15 - 64) << "type " << c.type;
         EXPECT_LT(highest, 15 + 64) << "type " << c.type;
     }
+}
+
+// Arrival on its own: the far end exactly, the speed of its type, the ripple.
+TEST(FlyIn, ArrivesOnTheFarEnd) {
+    auto w = playWorld();
+    IncomingSlot* slot = spawnEnemy(*w, 9, Capsule, 0);
+    EntityRef e = slot->enemy;
+    slot->timeToArrival = 0.001f;
+    updateIncoming(*w, Frame);
+    EXPECT_FLOAT_EQ(e->position.x, 9);
+    EXPECT_FLOAT_EQ(e->position.y, 120);
+    EXPECT_FLOAT_EQ(e->position.z, 0);
+    EXPECT_FLOAT_EQ(e->velocity.y, -55);
+    EXPECT_FLOAT_EQ(e->timer, 0.5f);
+    EXPECT_EQ(w->incoming.count, 0);
+    ASSERT_EQ(w->rippleCount, 1);
+    EXPECT_FLOAT_EQ(w->ripples[0].x, 9 * w->laneWidth);
+    EXPECT_FLOAT_EQ(w->ripples[0].y, 120);
+    EXPECT_FLOAT_EQ(w->ripples[0].strength, 0.5f);
 }
 
 // The swing is read from the slot, so the wave spawner may change phases and start times.

@@ -1,8 +1,8 @@
 // Shots on the beat: clicks latched and fired on beats or at once early in a beat, the notes and
 // lengths of every shot, the ghost's echoes, the population spent and the sparks thrown.
 //
-// The frames are driven in the beat sequencer's order for the shot steps: notes, buttons, song
-// time, then either the beat (flush, pair step, shots on the beat) or late fire, then the glide.
+// The scenarios play the real game through the headless harness: "Play" from the menu, the
+// pointer over a lane, the buttons pressed and released at chosen song times.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,22 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/platform_scripted.h"
 #include "app/startup.h"
 #include "music/beat_shots.h"
-#include "music/midi_out.h"
 #include "music/note_scheduler.h"
+#include "support/harness.h"
 
 namespace {
 
 constexpr float Frame = 1.0f / 128.0f;  // a beat is 25.6 frames: beats never fall on a frame edge
-
-struct NoteOn {
-    int channel, note, velocity;
-    int32_t beat;
-    bool onTheBeat;  // sent in the frame in which the beat came
-    double time;
-};
 
 struct Press {
     float at;          // song time of the press, s
@@ -34,26 +26,21 @@ struct Press {
     float hold;        // seconds held
 };
 
-struct ShotScene {
-    std::unique_ptr<World> world = std::make_unique<World>();
-    World& w = *world;
-    std::vector<NoteOn> notes;
-    std::vector<Press> presses;
-    bool beatFrame = false;
+HarnessOptions withFrameStep(float step) {
+    HarnessOptions options;
+    options.frameStep = step;
+    return options;
+}
 
-    explicit ShotScene(int32_t lane = 7) {
-        scriptedPlatform() = ScriptedPlatform{};
-        seedRandom(w, 2024);
-        createFixedEntities(w);
-        w.playerLane = lane;
-        w.cannon->position = {float(lane), -2.25f, 0};
-        setMidiTap(w, [this](uint32_t m) {
-            if ((m & 0xf0) != 0x90) return;
-            notes.push_back({int(m & 0x0f), int((m >> 8) & 0xff), int((m >> 16) & 0xff), w.beatIndex,
-                             beatFrame, w.songTime});
-        });
+struct ShotScene {
+    Harness h;
+    World& w;
+    std::vector<Press> presses;
+
+    explicit ShotScene(int lane = 7, float frameStep = Frame) : h(withFrameStep(frameStep)), w(h.w) {
+        h.startPlay();
+        h.pointAtLane(lane);
     }
-    ~ShotScene() { scriptedPlatform() = ScriptedPlatform{}; }
 
     bool held(char key, double t) const {
         for (const Press& p : presses)
@@ -62,44 +49,37 @@ struct ShotScene {
         return false;
     }
 
-    void frame(float dt = Frame) {
-        dt = limitBeatStep(w, dt);
-        const double end = w.songTime + dt;
-        scriptedPlatform().left = held('L', end);
-        scriptedPlatform().right = held('R', end);
-        updateNotes(w, dt);
-        const ShotButtons buttons = shotButtonStep(w);
-        advanceSongTime(w, dt);
-        const int32_t lane = w.playerLane - w.firstPlayerLane;
-        beatFrame = advanceBeatPhase(w, dt);
-        if (beatFrame) {
-            flushQueuedNotes(w);
-            shotPairStep(w);
-            shotsOnBeat(w, lane, buttons);
-        } else {
-            lateFire(w, lane);
-        }
-        glideGhost(w);
-        beatFrame = false;
-        updateEntities(w, dt);
-        sweepDeadEntities(w);
+    // One frame, with the buttons as the presses have them at the end of it.
+    void frame() {
+        const double end = w.songTime + h.frameStep;
+        h.platform().left = held('L', end);
+        h.platform().right = held('R', end);
+        h.step();
     }
 
     void runUntil(double t) {
         while (w.songTime < t) frame();
     }
 
+    void moveTo(int lane) { h.pointAtLane(lane); }
+
+    bool onTheBeat(const PlayedNote& n) const {
+        // A beat's notes leave in the first frame after it; late fire comes frames later.
+        return n.onTime - n.beat * double(w.beatLength) < h.frameStep + 1e-4;
+    }
+
     // The shots heard, in order: P power (channel 3), W weak (a chord on channel 5), G ghost
     // (channel 4), each with its beat and "+" when it left between beats.
     std::string shots() const {
         std::ostringstream out;
+        const std::vector<PlayedNote>& notes = h.played;
         for (size_t i = 0; i < notes.size(); ++i) {
-            const NoteOn& n = notes[i];
+            const PlayedNote& n = notes[i];
             const char* kind = n.channel == 3 ? "P" : n.channel == 4 ? "G" : n.channel == 5 ? "W" : nullptr;
             if (!kind) continue;
-            if (n.channel == 5 && i > 0 && notes[i - 1].channel == 5 && notes[i - 1].time == n.time) continue;
+            if (n.channel == 5 && i > 0 && notes[i - 1].channel == 5 && notes[i - 1].onFrame == n.onFrame) continue;
             if (out.tellp() > 0) out << ' ';
-            out << kind << n.beat << (n.onTheBeat ? "" : "+");
+            out << kind << n.beat << (onTheBeat(n) ? "" : "+");
         }
         return out.str();
     }
@@ -154,8 +134,8 @@ TEST(ShotsOnTheBeat, ClicksHeldButtonsAndDroppedPresses) {
     }
 }
 
-const NoteOn* firstOn(const std::vector<NoteOn>& notes, int channel) {
-    for (const NoteOn& n : notes)
+const PlayedNote* firstOn(const Harness& h, int channel) {
+    for (const PlayedNote& n : h.played)
         if (n.channel == channel) return &n;
     return nullptr;
 }
@@ -171,42 +151,43 @@ float soundingLeft(const World& w, int channel, int note) {
 TEST(ShotsOnTheBeat, PowerShotAndEchoNotes) {
     for (bool harvester : {false, true}) {
         ShotScene scene(4 + 3);
+        scene.runUntil(0.1);
         if (harvester) scene.w.powerupTimer[SoulHarvester] = 30;
         scene.presses = {{0.75f, "L", 0.03f}};
         scene.runUntil(0.8);  // the frame of beat 4
-        const NoteOn* power = firstOn(scene.notes, 3);
+        const PlayedNote* power = firstOn(scene.h, 3);
         ASSERT_NE(power, nullptr);
-        EXPECT_EQ(power->note, 59);
+        EXPECT_EQ(power->key, 59);
         EXPECT_EQ(power->velocity, 70);
+        EXPECT_EQ(power->beat, 4);
         EXPECT_FLOAT_EQ(soundingLeft(scene.w, 3, 59), harvester ? 0.37f : 0.4f);
 
-        // The ghost walks off to another lane; the echo still comes from lane 3's sample.
-        scene.w.playerLane = 10;
-        scene.w.cannon->position.x = 10;
+        // The cannon moves on; the echo still comes from the lane the shot was fired in.
+        scene.moveTo(10);
         scene.runUntil(1.4);  // beat 7
-        const NoteOn* echo = firstOn(scene.notes, 4);
+        const PlayedNote* echo = firstOn(scene.h, 4);
         if (!harvester) {
             EXPECT_EQ(echo, nullptr);
             continue;
         }
         ASSERT_NE(echo, nullptr);
-        EXPECT_EQ(echo->note, 59);
+        EXPECT_EQ(echo->key, 59);
         EXPECT_EQ(echo->velocity, 65);
         EXPECT_EQ(echo->beat, 7);
-        EXPECT_FLOAT_EQ(soundingLeft(scene.w, 4, 59), 0.37f);
-        bool ghostShot = false;
-        for (const EntityRef& e : scene.w.entities)
-            if (e->kind == Shot && e->hitPoints == 11) {
-                ghostShot = true;
-                EXPECT_FLOAT_EQ(e->position.x, 7);
-                EXPECT_FLOAT_EQ(e->velocity.y, 100);
-            }
-        EXPECT_TRUE(ghostShot);
+        EXPECT_NEAR(soundingLeft(scene.w, 4, 59), 0.37f, 1e-6);
+        int ghostShots = 0;
+        for (const EntityRef& e : scene.h.entitiesOf(Shot)) {
+            if (e->hitPoints != 11) continue;
+            ++ghostShots;
+            EXPECT_FLOAT_EQ(e->position.x, 7);
+            EXPECT_FLOAT_EQ(e->velocity.y, 100);
+        }
+        EXPECT_EQ(ghostShots, 1);
     }
 }
 
 // A weak shot plays a chord: the harmony's note, then the lane's own. Harmony 2 rules the
-// opening beats; in lane 0 that is 57 over 54.
+// opening beats; in lane 0 that is 57 over 54. It costs nothing and throws no sparks.
 TEST(ShotsOnTheBeat, WeakShotChord) {
     struct Case {
         int32_t lane;
@@ -216,73 +197,76 @@ TEST(ShotsOnTheBeat, WeakShotChord) {
     for (const Case& c : cases) {
         ShotScene scene(4 + c.lane);
         scene.presses = {{0.75f, "R", 0.03f}};
+        scene.runUntil(0.7);
+        const double population = scene.w.population;
         scene.runUntil(0.8);
-        ASSERT_EQ(scene.notes.size(), 2u) << "lane " << c.lane;
-        EXPECT_EQ(scene.notes[0].channel, 5);
-        EXPECT_EQ(scene.notes[0].note, c.first) << "lane " << c.lane;
-        EXPECT_EQ(scene.notes[1].note, c.second) << "lane " << c.lane;
-        EXPECT_EQ(scene.notes[0].velocity + scene.notes[1].velocity, 120);
+        const std::vector<PlayedNote> chord = scene.h.notes(5);
+        ASSERT_EQ(chord.size(), 2u) << "lane " << c.lane;
+        EXPECT_EQ(chord[0].key, c.first) << "lane " << c.lane;
+        EXPECT_EQ(chord[1].key, c.second) << "lane " << c.lane;
+        EXPECT_EQ(chord[0].onFrame, chord[1].onFrame);
+        EXPECT_EQ(chord[0].velocity + chord[1].velocity, 120);
         EXPECT_FLOAT_EQ(soundingLeft(scene.w, 5, c.first), 0.26f);
         EXPECT_FLOAT_EQ(soundingLeft(scene.w, 5, c.second), 0.26f);
-        size_t shots = 0;
-        for (const EntityRef& e : scene.w.entities) {
-            if (e->kind == Shot) {
-                ++shots;
-                EXPECT_EQ(e->hitPoints, 2);
-                EXPECT_FLOAT_EQ(e->position.x, float(4 + c.lane));
-            }
-            EXPECT_NE(e->kind, Debris);  // no sparks
+        EXPECT_EQ(scene.w.population, population);
+        const std::vector<EntityRef> shots = scene.h.entitiesOf(Shot);
+        int weak = 0;
+        for (const EntityRef& e : shots) {
+            if (e->hitPoints != 2) continue;
+            ++weak;
+            EXPECT_FLOAT_EQ(e->position.x, float(4 + c.lane));
+            EXPECT_FLOAT_EQ(e->velocity.y, 50);
         }
-        EXPECT_EQ(shots, 1u);
+        EXPECT_EQ(weak, 1);
+        EXPECT_TRUE(scene.h.entitiesOf(Debris, Spark).empty());
     }
 }
 
-TEST(ShotsOnTheBeat, PopulationSpentPerShot) {
+TEST(ShotsOnTheBeat, PopulationSpentPerPowerShot) {
     ShotScene scene;
-    const double start = scene.w.population;
-    scene.presses = {{0.75f, "L", 0.03f}};
-    scene.runUntil(0.8);
-    EXPECT_LE(scene.w.population, start - 500000);
-    EXPECT_GE(scene.w.population, start - 532767);
-    const double afterPower = scene.w.population;
-    scene.presses = {{0.95f, "R", 0.03f}};
-    scene.runUntil(1.1);
-    EXPECT_EQ(scene.shots(), "P4 W5");
-    EXPECT_EQ(scene.w.population, afterPower);
+    scene.presses = {{0.75f, "L", 0.03f}, {1.15f, "L", 0.03f}};
+    for (double beat : {0.8, 1.2}) {
+        scene.runUntil(beat - 0.01);
+        const double before = scene.w.population;
+        scene.runUntil(beat);
+        EXPECT_LE(scene.w.population, before - 500000);
+        EXPECT_GE(scene.w.population, before - 532767);
+    }
+    EXPECT_EQ(scene.shots(), "P4 P6");
 }
 
-// One minute of the left button held: 150 power shots, one every 0.4 s. With the soul harvester
-// running, the echoes cost as much again.
+// One minute of the left button held: 150 power shots, one every 0.4 s, each costing 500 000
+// plus up to 32 767 people. With the soul harvester running every shot is echoed and costs the
+// same again. Bombs and impacts (multiples of 4 000 000) are told apart frame by frame.
 TEST(ShotsOnTheBeat, AMinuteOfHeldFire) {
     for (bool harvester : {false, true}) {
-        ShotScene scene;
-        if (harvester) scene.w.powerupTimer[SoulHarvester] = 1000;
-        scene.presses = {{0.0f, "L", 60.0f}};
-        const double start = scene.w.population;
-        scene.runUntil(60.0);
+        ShotScene scene(9, 1.0f / 47);
+        scene.presses = {{0.0f, "L", 61.0f}};
+        double spentOnShots = 0;
+        while (scene.w.songTime + scene.h.frameStep < 60.0) {  // the minute [0, 60)
+            if (harvester) scene.w.powerupTimer[SoulHarvester] = 30;
+            const double before = scene.w.population;
+            scene.frame();
+            const double lost = before - scene.w.population;
+            spentOnShots += std::fmod(lost, 4000000.0);
+        }
         int power = 0, echoes = 0;
         double lastPower = -1;
-        for (const NoteOn& n : scene.notes) {
+        for (const PlayedNote& n : scene.h.played) {
             if (n.channel == 3) {
                 if (lastPower >= 0) {
-                    EXPECT_NEAR(n.time - lastPower, 0.4, Frame);
+                    EXPECT_NEAR(n.onTime - lastPower, 0.4, 1.0 / 47);
                 }
-                lastPower = n.time;
+                lastPower = n.onTime;
                 ++power;
             }
             echoes += n.channel == 4;
         }
         EXPECT_EQ(power, 150);
-        const double spent = start - scene.w.population;
-        if (!harvester) {
-            EXPECT_EQ(echoes, 0);
-            EXPECT_GE(spent, 75000000.0);
-            EXPECT_LE(spent, 150 * 532767.0);
-        } else {
-            EXPECT_EQ(echoes, 149);  // the last shot's echo falls after the minute
-            EXPECT_GE(spent, 299 * 500000.0);
-            EXPECT_LE(spent, 299 * 532767.0);
-        }
+        const int paid = power + echoes;
+        EXPECT_EQ(echoes, harvester ? 149 : 0);  // the last shot's echo falls after the minute
+        EXPECT_GE(spentOnShots, paid * 500000.0);
+        EXPECT_LE(spentOnShots, paid * 532767.0);
     }
 }
 
@@ -302,13 +286,12 @@ TEST(ShotsOnTheBeat, PowerShotSparks) {
     };
     for (const Case& c : cases) {
         ShotScene scene;
+        scene.frame();  // the first frame of play puts the cannon in its lane
         scene.w.powerupTimer[SoulHarvester] = c.harvester;
-        scene.w.beatIndex = 4;
         firePowerShot(scene.w, 3);
         EXPECT_FLOAT_EQ(soundingLeft(scene.w, 3, 59), c.noteLength) << "harvester " << c.harvester;
         int sparks = 0;
-        for (const EntityRef& e : scene.w.entities) {
-            if (e->kind != Debris) continue;
+        for (const EntityRef& e : scene.h.entitiesOf(Debris)) {
             ++sparks;
             EXPECT_EQ(e->type, Spark);
             EXPECT_FLOAT_EQ(e->lifetime, c.sparkLife) << "harvester " << c.harvester;
