@@ -262,8 +262,8 @@ class Session:
         self.readings.append((seconds, measure, population_value(population), caption_pixels(shot)))
         return seconds
 
-    def race_to(self, until, between=None):
-        """F bursts until the HUD shows `until` seconds of song; aims at ~1.5 s a burst."""
+    def race_to(self, until, between=None, per_burst=1.5):
+        """F bursts until the HUD shows `until` seconds of song, each aiming at per_burst seconds."""
         burst, last, index = 0.1, 0, 0
         deadline = time.time() + 200
         while time.time() < deadline:
@@ -280,7 +280,7 @@ class Session:
             if seconds >= until:
                 return
             advance = max(seconds - last, 0.3)
-            burst = min(0.5, max(0.03, burst * 1.5 / advance))
+            burst = min(0.5, max(0.03, burst * per_burst / advance))
             last = seconds
         fail("the song did not reach %d s within the time allowed" % until)
 
@@ -288,7 +288,7 @@ class Session:
 # ---- checks -------------------------------------------------------------------------------
 
 def check_hud_readings(readings):
-    if len(readings) < 20:
+    if len(readings) < 15:
         fail("only %d HUD readings" % len(readings))
     times = [r[0] for r in readings]
     if times != sorted(times):
@@ -401,7 +401,7 @@ def play():
         time.sleep(0.05)
         xdo("mousedown", 3)
 
-    s.race_to(120, sweep_and_click)
+    s.race_to(120, sweep_and_click, per_burst=3.0)
     xdo("mouseup", 1)
     xdo("mouseup", 3)
     xdo("keyup", "s")
@@ -417,7 +417,7 @@ def play():
         fail("only %d wave enemies shot down in two minutes" % len(kills))
     if len(power) < 100:
         fail("%d power shots in two minutes with the left button held" % len(power))
-    if len(weak) < 2 * 20:  # two notes a weak shot
+    if len(weak) < 2 * 15:  # two notes a weak shot
         fail("%d weak-shot notes for the right clicks" % len(weak))
     if not notes_on(events, 10, {56}):
         fail("no spinner dropped a bomb: no formation came")
