@@ -144,8 +144,10 @@ class HudReader:
         # rows the title above it: only the rows holding the glyphs' bodies are compared.
         song = self.read(screen, 10, screen.height - 30, 30, 8, 16, (2, 13))
         population = self.read(screen, 252, 40, 20, 32, 64, (12, 56), "0123456789,-").strip()
-        m = re.match(r"\s*Measure:\s*(\d+)\s+Time:\s*(\d+)\s*$", song)
-        if not m:
+        # " Measure: %d  Time: %6.0lf": the time is the six columns after "Time: "; whatever
+        # the field shows right of it is not the HUD's.
+        m = re.match(r" Measure: (\d+)  Time: (.{6})", song)
+        if not m or not m.group(2).strip().isdigit():
             return None, None, population, song
         return int(m.group(1)), int(m.group(2)), population, song
 
@@ -234,6 +236,7 @@ class Session:
                                       "waves_" + mode)
         os.makedirs(self.artifacts, exist_ok=True)
         self.readings = []  # (time, measure, population, caption pixels)
+        self.unreadable = 0
 
     def choose_menu_item(self, spread_y):
         xdo("mousemove_relative", "--", 0, -3000)  # the menu holds the pointer at its top
@@ -257,8 +260,12 @@ class Session:
         shot = screenshot(os.path.join(self.artifacts, "frame_%03d.png" % index) if keep else None)
         measure, seconds, population, song = self.reader.hud(shot)
         if seconds is None:
-            fail("the song line did not read back: %r" % song)
-            return None
+            # A spark or a falling enemy drawn over the line can spoil one reading; many cannot.
+            print("unreadable song line: %r" % song)
+            self.unreadable += 1
+            if self.unreadable > max(3, len(self.readings) // 10):
+                fail("the song line did not read back: %r" % song)
+            return -1
         self.readings.append((seconds, measure, population_value(population), caption_pixels(shot)))
         return seconds
 
@@ -275,8 +282,10 @@ class Session:
             time.sleep(0.05)
             seconds = self.look(index)
             index += 1
-            if seconds is None:
+            if failures:
                 return
+            if seconds < 0:
+                continue
             if seconds >= until:
                 return
             advance = max(seconds - last, 0.3)
@@ -297,8 +306,9 @@ def check_hud_readings(readings):
         # Time is rounded to whole seconds, the measure counts whole 1.6 s measures.
         if not math.floor((seconds - 0.5) / 1.6) <= measure <= math.floor((seconds + 0.5) / 1.6):
             fail("measure %d does not match song time %d" % (measure, seconds))
-        if population is None:
-            fail("the population did not read back at song time %d" % seconds)
+    unread = [r[0] for r in readings if r[2] is None]
+    if len(unread) > max(3, len(readings) // 10):
+        fail("the population did not read back at song times %s" % unread)
     pops = [r[2] for r in readings if r[2] is not None]
     if any(b > a for a, b in zip(pops, pops[1:])):
         fail("the population rose: %s" % pops)
