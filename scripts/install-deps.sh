@@ -14,7 +14,7 @@ packages=(
   fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils x11-apps midicsv imagemagick
+  xvfb xauth xdotool x11-utils x11-apps midicsv imagemagick python3
 )
 
 missing=()
