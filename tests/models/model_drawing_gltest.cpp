@@ -17,7 +17,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
-#include "gl_window.h"
+#include "support/gl_window.h"
 #include "models/dimpled_sphere.h"
 #include "models/lathe.h"
 #include "models/model_drawing.h"

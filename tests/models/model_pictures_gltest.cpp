@@ -19,7 +19,7 @@
 #include <stb_image_write.h>
 #include <stb_easy_font.h>
 
-#include "gl_window.h"
+#include "support/gl_window.h"
 #include "models/model_drawing.h"
 #include "models/model_library.h"
 

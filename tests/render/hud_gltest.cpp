@@ -18,27 +18,19 @@
 #include "render/hud.h"
 #include "render/scene.h"
 #include "render/text.h"
+#include "support/gl_window.h"
 
 namespace {
 
 constexpr int Width = 1024, Height = 768;
 
-struct Pixel {
-    int r, g, b;
-    bool dark() const { return r + g + b < 12; }
-};
-
 class HudGl : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!glfwInit()) return;
-        glfwDefaultWindowHints();
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        window = glfwCreateWindow(Width, Height, "hud test", nullptr, nullptr);
+        window = openHiddenGlWindow(Width, Height, "hud test");
     }
     static void TearDownTestSuite() {
-        if (window) glfwDestroyWindow(window);
-        window = nullptr;
+        closeHiddenGlWindow(window);
     }
     void SetUp() override {
         if (!window) GTEST_SKIP() << "no OpenGL window available";
@@ -67,12 +59,7 @@ protected:
         glFinish();
     }
 
-    Pixel pixelAt(int x, int y) {
-        unsigned char rgba[4] = {};
-        glReadBuffer(GL_BACK);
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return {rgba[0], rgba[1], rgba[2]};
-    }
+    Pixel pixelAt(int x, int y) { return backBufferPixel(x, y); }
 
     // The lit columns of one row: first and last x that are not dark, or -1, -1.
     std::pair<int, int> litSpan(int y) {
@@ -88,21 +75,7 @@ protected:
         return {first, last};
     }
 
-    void saveArtifact(const char* name) {
-        const char* build = std::getenv("BUILD_DIR");
-        if (!build) return;
-        const std::string dir = std::string(build) + "/artifacts";
-        mkdir(dir.c_str(), 0755);
-        std::vector<unsigned char> rgb(Width * Height * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, Width, Height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        FILE* f = std::fopen((dir + "/" + name + ".ppm").c_str(), "wb");
-        if (!f) return;
-        std::fprintf(f, "P6\n%d %d\n255\n", Width, Height);
-        for (int row = Height - 1; row >= 0; --row) std::fwrite(&rgb[size_t(row) * Width * 3], 1, Width * 3, f);
-        std::fclose(f);
-    }
+    void saveArtifact(const char* name) { saveBackBufferArtifact(name, Width, Height); }
 
     static GLFWwindow* window;
     std::unique_ptr<World> w;

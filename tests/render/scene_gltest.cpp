@@ -17,27 +17,19 @@
 #include "render/lane_field.h"
 #include "render/menu.h"
 #include "render/scene.h"
+#include "support/gl_window.h"
 
 namespace {
 
 constexpr int Width = 1024, Height = 768;
 
-struct Pixel {
-    int r, g, b;
-};
-
 class SceneGl : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!glfwInit()) return;
-        glfwDefaultWindowHints();
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        glfwWindowHint(GLFW_DEPTH_BITS, 24);
-        window = glfwCreateWindow(Width, Height, "scene test", nullptr, nullptr);
+        window = openHiddenGlWindow(Width, Height, "scene test");
     }
     static void TearDownTestSuite() {
-        if (window) glfwDestroyWindow(window);
-        window = nullptr;
+        closeHiddenGlWindow(window);
     }
     void SetUp() override {
         if (!window) GTEST_SKIP() << "no OpenGL window available";
@@ -55,13 +47,7 @@ protected:
         glFinish();
     }
 
-    // Window pixel, x from the left and y from the bottom, as OpenGL counts.
-    Pixel pixelAt(int x, int y) {
-        unsigned char rgba[4] = {};
-        glReadBuffer(GL_BACK);
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return {rgba[0], rgba[1], rgba[2]};
-    }
+    Pixel pixelAt(int x, int y) { return backBufferPixel(x, y); }
 
     // Average colour of a rectangle of window pixels.
     Pixel averageOver(int x0, int y0, int x1, int y1) {
@@ -75,22 +61,7 @@ protected:
         return {static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n), static_cast<int>(sum[2] / n)};
     }
 
-    // Writes the back buffer as a binary PPM under $BUILD_DIR/artifacts, top row first.
-    void saveArtifact(const char* name) {
-        const char* build = std::getenv("BUILD_DIR");
-        if (!build) return;
-        const std::string dir = std::string(build) + "/artifacts";
-        mkdir(dir.c_str(), 0755);
-        std::vector<unsigned char> rgb(Width * Height * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, Width, Height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        FILE* f = std::fopen((dir + "/" + name + ".ppm").c_str(), "wb");
-        if (!f) return;
-        std::fprintf(f, "P6\n%d %d\n255\n", Width, Height);
-        for (int row = Height - 1; row >= 0; --row) std::fwrite(&rgb[static_cast<size_t>(row) * Width * 3], 1, Width * 3, f);
-        std::fclose(f);
-    }
+    void saveArtifact(const char* name) { saveBackBufferArtifact(name, Width, Height); }
 
     // A plain white picture to stand in for the Earth, so its tint shows as a grey level.
     uint32_t whitePicture() {

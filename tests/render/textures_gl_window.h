@@ -4,21 +4,18 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include "support/gl_window.h"
+
 class HiddenGlWindow : public ::testing::Test {
 protected:
     static constexpr int Width = 256;
     static constexpr int Height = 256;
 
     static void SetUpTestSuite() {
-        if (!glfwInit()) return;
-        glfwDefaultWindowHints();
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        glfwWindowHint(GLFW_ALPHA_BITS, 8);
-        window = glfwCreateWindow(Width, Height, "texture and text tests", nullptr, nullptr);
+        window = openHiddenGlWindow(Width, Height, "texture and text tests");
     }
     static void TearDownTestSuite() {
-        if (window) glfwDestroyWindow(window);
-        window = nullptr;
+        closeHiddenGlWindow(window);
     }
     void SetUp() override {
         ASSERT_NE(window, nullptr) << "no OpenGL window; these tests run under Xvfb";
