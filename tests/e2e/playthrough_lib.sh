@@ -167,9 +167,15 @@ pt_advance_to() {
     now=$(pt_song_ms)
     gap=$((target - now))
     [ "$gap" -gt 20 ] || return 0
-    if [ "$gap" -le "$PT_F_GAP_MS" ] || [ "$now" -lt 3400 ]; then
+    if [ "$gap" -le "$PT_F_GAP_MS" ]; then
       sleep "$(awk -v ms="$gap" 'BEGIN { printf "%.3f", ms / 1000 }')"
       return 0
+    fi
+    # F only once the first drum step has been heard: before it the song time is known only
+    # from the click.
+    if [ "$now" -lt 3400 ]; then
+      sleep "$(awk -v ms=$((3400 - now)) 'BEGIN { printf "%.3f", ms / 1000 }')"
+      continue
     fi
     local burst=$(( (gap - PT_F_LAND_MS) * 10 / PT_RATE10 ))
     [ "$burst" -ge 40 ] || burst=40
@@ -233,6 +239,9 @@ PT_CAPTIONS=(
 )
 PT_LOOK_AFTER_MS=900     # each caption is looked at this long after it comes up
 
+# The captions on which the player does something.
+pt_acts_on_caption() { case "$1" in 5|6|7|8|9|10|11|12|13|14|15|16|19) return 0 ;; esac; return 1; }
+
 # What the player does on reading caption $1.
 pt_act_on_caption() {
   case "$1" in
@@ -256,6 +265,7 @@ pt_follow_captions() {
   local grab=$1 i start
   pt_sweep_lanes
   for i in "${!PT_CAPTIONS[@]}"; do
+    [ -z "$PT_LOOSELY" ] || pt_acts_on_caption "$i" || continue
     start=${PT_CAPTIONS[$i]%%|*}
     pt_advance_to $((start + PT_LOOK_AFTER_MS))
     [ -n "$grab" ] && pt_grab "caption_$i"
@@ -378,16 +388,27 @@ pt_grab_song_times() {
     }' "$PT_LOG"
 }
 
-# "count x0 x1" of caption-coloured pixels in the screen rows from top to top + height of a
-# screenshot: the glowing letters are light blue, with equal red and green well below the blue.
-# x0 and x1 are the first and last columns holding a few of them (a stroke, not a stray pixel).
+# "count x0 x1 columns" of the widest run of caption-coloured pixels in the screen rows from top
+# to top + height of a screenshot: the glowing letters are light blue, with equal red and green
+# well below the blue. A run is made of columns holding a few such pixels (a stroke, not a stray
+# pixel) with no gap wider than a space between words; it stands for one line of text, while a
+# blue ball or capsule elsewhere in the rows makes a run of its own. "0 -1 -1 0" when there is
+# none. Every other pixel of every other row is looked at: the strokes are thicker than that.
 pt_ink_in_rows() {
   local grab=$1 top=$2 height=$3
-  convert "$grab" -crop "1024x${height}+0+${top}" +repage -depth 8 rgb:- 2>/dev/null | od -An -tu1 -v -w3 |
+  convert "$grab" -crop "1024x${height}+0+${top}" +repage -sample 50% -depth 8 rgb:- 2>/dev/null | od -An -tu1 -v -w3 |
     awk '{ r = $1; g = $2; b = $3; d = r - g
-           if (b > 204 && b - r > 38 && r > 77 && d < 13 && d > -13) { n++; column[(NR - 1) % 1024]++ } }
-         END { x0 = -1; for (x = 0; x < 1024; x++) if (column[x] >= 4) { if (x0 < 0) x0 = x; x1 = x }
-               if (x0 < 0) print n + 0, -1, -1; else print n, x0, x1 }'
+           if (b > 204 && b - r > 38 && r > 77 && d < 13 && d > -13) column[(NR - 1) % 512]++ }
+         function close_run() { if (cols > best_cols) { best_cols = cols; best_n = n; best_x0 = x0; best_x1 = last } cols = 0; n = 0 }
+         END {
+           last = -100
+           for (x = 0; x < 512; x++) if (column[x] >= 2) {
+             if (x - last > 32) { close_run(); x0 = x }
+             cols++; n += column[x]; last = x
+           }
+           close_run()
+           if (best_cols == 0) print 0, -1, -1, 0; else print 4 * best_n, 2 * best_x0, 2 * best_x1 + 1, best_cols
+         }'
 }
 
 # Where a caption line is drawn at song time t (s): "top left_ink right_ink height", screen
@@ -421,7 +442,7 @@ pt_caption_problems() {
       [ -z "$text" ] || [ "$text" = - ] && continue
       local top left right height count x0 x1
       read -r top left right height < <(pt_caption_line_place "$(awk -v ms="$t" 'BEGIN { print ms / 1000 }')" "$line" "$emphasis" "$text")
-      read -r count x0 x1 < <(pt_ink_in_rows "$E2E_DIR/$name.xwd" $((top - 3)) $((height + 6)))
+      read -r count x0 x1 _ < <(pt_ink_in_rows "$E2E_DIR/$name.xwd" $((top - 3)) $((height + 6)))
       local letters; letters=$(tr -d ' ' <<<"$text" | wc -c)
       if [ "$count" -lt $(( (letters - 1) * 250 )) ]; then
         echo "caption $i: \"$text\" not on screen at $t ms of song ($count caption pixels)"
@@ -432,12 +453,15 @@ pt_caption_problems() {
   done < <(pt_grab_song_times)
 }
 
-# Prints the screenshots in which any caption glows.
+# Prints the screenshots in which a caption line glows: a run of caption-coloured columns in
+# either line's rows wider than a short word (the shortest line, "GOOD LUCK", is 360 pixels).
 pt_captions_seen() {
-  local name t count
+  local name t rows count x0 x1 columns
   while read -r name t; do
-    read -r count _ < <(pt_ink_in_rows "$E2E_DIR/$name.xwd" 140 250)
-    [ "$count" -lt 300 ] || echo "$name at $t ms of song: $count caption pixels"
+    for rows in "140 100" "290 100"; do
+      read -r count x0 x1 columns < <(pt_ink_in_rows "$E2E_DIR/$name.xwd" $rows)
+      [ "$columns" -lt 60 ] || echo "$name at $t ms of song: caption-coloured from x $x0 to $x1"
+    done
   done < <(pt_grab_song_times)
 }
 
@@ -457,9 +481,11 @@ pt_check_report() {
   grep -q 'The game plays on without sound' "$out" || fail "$PT_NAME: the report does not say that play goes on"
 }
 
-# Without screenshots to take, the session is steered more loosely: F is held further and
-# closer to each caption.
+# When no caption needs to be caught on screen, the session is steered more loosely: it stops
+# only where the player acts, and holds F further and closer to each stop.
+PT_LOOSELY=""
 pt_steer_loosely() {
+  PT_LOOSELY=1
   PT_F_GAP_MS=1000
   PT_F_LAND_MS=500
 }

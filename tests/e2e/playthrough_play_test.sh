@@ -11,6 +11,7 @@ ln -s "$BEATLANES_DATA" "$E2E_DIR/data"
 
 export BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$E2E_DIR/play.wav"
 PT_WINDOWED=1
+pt_steer_loosely   # the captions are looked for only to find none: no need to catch each one
 pt_start play -windowed
 pt_choose Play
 pt_follow_captions grab
