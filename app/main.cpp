@@ -80,8 +80,31 @@ void capFrameRate(double frameStart, double swapStart, double period) {
     if (!swapWaited && rest > 0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
 }
 
+// The start menu stands still until the player moves. A second after the last motion or click the
+// loop stops drawing sixty identical frames a second, which on a software renderer keeps several
+// cores busy, and waits for the next input event instead (drawing at least two frames a second).
+// Any motion, click or key wakes it at once and the full frame rate returns.
+struct MenuIdle {
+    double lastInput = 0;       // timer reading of the last change seen
+    double pointerX = 0, pointerY = 0;
+    bool leftDown = false;
+};
+
+void waitWhileMenuIsIdle(const World& w, GLFWwindow* window, MenuIdle& idle) {
+    if (!w.inMenu) return;
+    double x = 0, y = 0;
+    glfwGetCursorPos(window, &x, &y);  // not the buttons: reading them would use up a sticky click
+    const double now = glfwGetTime();
+    if (x != idle.pointerX || y != idle.pointerY || w.leftButtonWasDown != idle.leftDown) {
+        idle = {now, x, y, w.leftButtonWasDown};
+        return;
+    }
+    if (now - idle.lastInput > 1.0) glfwWaitEventsTimeout(0.5);
+}
+
 void runFrameLoop(World& w, GLFWwindow* window) {
     const double period = refreshPeriod(window);
+    MenuIdle idle;
     while (!glfwWindowShouldClose(window)) {
         if (isKeyDown(Key::Escape)) break;
         if (glfwGetWindowAttrib(window, GLFW_ICONIFIED)) {
@@ -98,6 +121,7 @@ void runFrameLoop(World& w, GLFWwindow* window) {
         glfwSwapBuffers(window);
         glfwPollEvents();
         capFrameRate(frameStart, swapStart, period);
+        waitWhileMenuIsIdle(w, window, idle);
     }
 }
 
