@@ -4,7 +4,8 @@
 #   - time from start (exec) to the first menu frame on screen, over several starts;
 #   - peak and current resident memory after idling on the menu;
 #   - CPU use while idling on the menu, in % of one core (all threads: the game's, the software
-#     renderer's and the synthesizer's), and the frame rate it keeps there.
+#     renderer's and the synthesizer's), and the frame rate it keeps there; then the same while
+#     the pointer moves about the menu.
 # Each is measured with sound rendered by the synthesizer (FluidSynth's file driver writing a
 # WAV, as a machine with a sound card would run it) and without any sound output.
 #
@@ -95,6 +96,17 @@ for sound in wav none; do
   cpu=$(awk -v t=$((ticks_after - ticks_before)) -v hz="$hz" -v ns=$((wall_after - wall_before)) 'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) }')
   fps=$(awk -v f=$((frames_after - frames_before)) -v ns=$((at_after - at_before)) 'BEGIN { printf "%.0f", f / (ns / 1e9) }')
   echo "idling on the menu, sound $sound: $cpu % of one core over ${idle_seconds} s, at $fps frames a second ($(nproc) processors)"
+  # The same while the player moves the pointer about the menu without choosing.
+  ( for _ in $(seq 1000); do xdotool mousemove_relative -- 0 7; sleep 0.01; xdotool mousemove_relative -- 0 -7; sleep 0.01; done ) &
+  mover=$!
+  sleep 1
+  ticks_before=$(cpu_ticks); wall_before=$(date +%s%N); read -r frames_before at_before <"$work/frame_count"
+  sleep 5
+  ticks_after=$(cpu_ticks); wall_after=$(date +%s%N); read -r frames_after at_after <"$work/frame_count"
+  kill "$mover" 2>/dev/null || true; wait "$mover" 2>/dev/null || true
+  cpu=$(awk -v t=$((ticks_after - ticks_before)) -v hz="$hz" -v ns=$((wall_after - wall_before)) 'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) }')
+  fps=$(awk -v f=$((frames_after - frames_before)) -v ns=$((at_after - at_before)) 'BEGIN { printf "%.0f", f / (ns / 1e9) }')
+  echo "moving the pointer on the menu, sound $sound: $cpu % of one core over 5 s, at $fps frames a second"
   echo "resident memory, sound $sound: peak $(( $(status_kb VmHWM) / 1024 )) MiB, now $(( $(status_kb VmRSS) / 1024 )) MiB"
   end_game
 done
