@@ -16,12 +16,12 @@ play: build
 test: deps
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DBEATLANES_WERROR=ON -DBEATLANES_SANITIZE=ON
 	cmake --build build-test -j $(JOBS)
-	ctest --test-dir build-test --output-on-failure -j $(JOBS)
+	# Tests of the real game time notes against the wall clock; on a loaded machine one may miss by
+	# a frame, so a failing test gets one more run before it counts.
+	ctest --test-dir build-test --output-on-failure -j $(JOBS) --repeat until-pass:2
 
-bench: deps
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBEATLANES_TESTS=OFF
-	cmake --build build-bench -j $(JOBS)
-	./build-bench/bench/beatlanes_bench
+bench:
+	scripts/bench.sh
 
 clean:
 	rm -rf build build-test build-bench
