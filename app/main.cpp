@@ -71,12 +71,13 @@ double refreshPeriod(GLFWwindow* window) {
 }
 
 // Some drivers and virtual displays ignore the swap interval; then the loop would spin at hundreds
-// of frames a second. When a frame, swap included, came back well inside the refresh period, sleep
-// out the rest of it. A swap that waits for the display ends each frame about one period after the
-// last, and then this never sleeps.
-void capFrameRate(double frameStart, double period) {
-    const double rest = frameStart + period - glfwGetTime();
-    if (rest > 0.2 * period) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+// of frames a second. When the swap came back without waiting, sleep out the rest of the refresh
+// period. A swap that waits for the display already paces the loop, and then this never sleeps.
+void capFrameRate(double frameStart, double swapStart, double period) {
+    const double now = glfwGetTime();
+    const bool swapWaited = now - swapStart > 0.2 * period;
+    const double rest = frameStart + period - now;
+    if (!swapWaited && rest > 0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
 }
 
 // The start menu stands still until the player moves. A second after the last motion or click the
@@ -116,9 +117,10 @@ void runFrameLoop(World& w, GLFWwindow* window) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         renderFrame(w);
+        const double swapStart = glfwGetTime();
         glfwSwapBuffers(window);
         glfwPollEvents();
-        capFrameRate(frameStart, period);
+        capFrameRate(frameStart, swapStart, period);
         waitWhileMenuIsIdle(w, window, idle);
     }
 }
