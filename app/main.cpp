@@ -130,7 +130,8 @@ void runFrameLoop(World& w, GLFWwindow* window) {
 int main(int argc, char** argv) {
     static World world;  // large tables: kept off the stack
     World& w = world;
-    readOptions(w, argc, argv);
+    const CommandLine line = readOptions(w, argc, argv);
+    if (line.action != CommandLine::Play) return answerCommandLine(line, stdout, stderr);
 
     if (!glfwInit()) {
         std::fprintf(stderr, "beatlanes: cannot start the window system: %s\n", glfwErrorText());

@@ -10,11 +10,73 @@
 #include "render/text.h"
 #include "render/textures.h"
 
-void readOptions(World& w, int argc, const char* const* argv) {
+namespace {
+
+// `beatlanes --help`: the options, the controls and the environment, in one screen. The manual
+// page says the same at length.
+const char UsageText[] = R"(Usage: beatlanes [-windowed | -fullscreen]
+       beatlanes --help | --version
+A 3D arcade shooter locked to its own music.
+
+Options:
+  -windowed       play in a 1024x768 window
+  -fullscreen     play full screen at 1024x768 (the default); the later option wins
+  -h, --help      print this help and exit
+  --version       print the version and exit
+
+Controls:
+  move            mouse sideways; Left/Right or A/D, one lane a press; gamepad stick or d-pad
+  power shot      left button; Space or Z; right trigger or A
+  weak shot       right button; X or Left Ctrl; left trigger or X
+  menu            pointer and left button; Up/Down and Enter/Space
+  pause           P, or leaving the window; Start
+  slow, fast      S held, F held
+  quit            Escape; Back
+
+Environment:
+  BEATLANES_SOUNDFONT       General MIDI SoundFont (.sf2, .sf3) to play with
+  BEATLANES_AUDIO_DRIVER    pulseaudio, alsa, jack, sdl2, oss or file
+  BEATLANES_AUDIO_FILE      WAV written by the file driver (beatlanes.wav)
+  BEATLANES_RECORD_MIDI     also record the song to this MIDI file
+  BEATLANES_VOLUME          loudness from 0 to 100 (100)
+  BEATLANES_AUDIO_AHEAD_MS  how far ahead notes go to the synthesizer, 0 to 250 ms
+
+See beatlanes(6) for more.
+)";
+
+bool argumentIs(const char* argument, const char* option) { return std::strcmp(argument, option) == 0; }
+
+}  // namespace
+
+CommandLine readOptions(World& w, int argc, const char* const* argv) {
+    CommandLine line;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-windowed") == 0) w.fullscreen = false;
-        if (std::strcmp(argv[i], "-fullscreen") == 0) w.fullscreen = true;
+        const char* argument = argv[i];
+        if (argumentIs(argument, "-windowed")) {
+            w.fullscreen = false;
+        } else if (argumentIs(argument, "-fullscreen")) {
+            w.fullscreen = true;
+        } else if (argumentIs(argument, "-h") || argumentIs(argument, "--help")) {
+            if (line.action == CommandLine::Play) line.action = CommandLine::ShowHelp;
+        } else if (argumentIs(argument, "--version")) {
+            if (line.action == CommandLine::Play) line.action = CommandLine::ShowVersion;
+        } else {
+            return {CommandLine::UnknownOption, argument};
+        }
     }
+    return line;
+}
+
+int answerCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err) {
+    if (line.action == CommandLine::UnknownOption) {
+        std::fprintf(err, "beatlanes: unknown option '%s'\nTry 'beatlanes --help' for more information.\n",
+                     line.unknownOption ? line.unknownOption : "");
+        return 2;
+    }
+    if (line.action == CommandLine::ShowHelp) std::fputs(UsageText, out);
+    if (line.action == CommandLine::ShowVersion) std::fputs("beatlanes " BEATLANES_VERSION "\n", out);
+    // A help text that could not be written (a full disk, a closed pipe) is a failure to report.
+    return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1;
 }
 
 void startGame(World& w, uint32_t seed) {

@@ -1,10 +1,24 @@
 // Start-up and the frame loop's logic: options, assets, the fixed entities and the time step.
 // The window itself and the loop around these live in the GLFW front end (app/main.cpp).
 #pragma once
+#include <cstdio>
+
 #include "game/world.h"
 
-// "-windowed" and "-fullscreen", compared whole and case-sensitively; the later one wins.
-void readOptions(World& w, int argc, const char* const* argv);
+// What the command line asks for: to play, or only to print something and end.
+struct CommandLine {
+    enum Action { Play, ShowHelp, ShowVersion, UnknownOption };
+    Action action = Play;
+    const char* unknownOption = nullptr;  // the first argument not understood, for the message
+};
+
+// "-windowed" and "-fullscreen", compared whole and case-sensitively (the later one wins), and
+// "-h"/"--help" and "--version". Any other argument is an unknown option, wherever it stands.
+CommandLine readOptions(World& w, int argc, const char* const* argv);
+// For anything but Play: prints the help or the version on `out`, or names the unknown option
+// with a hint on `err`, and returns the exit status (0, or 2 for an unknown option; 1 if the
+// text could not be written).
+int answerCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err);
 // Seeds the generator, starts MIDI and gives the channels their instruments.
 void startGame(World& w, uint32_t seed);
 // Lane layout, glow texture, font, models, the four fixed entities and the Earth picture.

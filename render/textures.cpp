@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr const char* installedDataFromProgram = BEATLANES_DATA_FROM_PROGRAM;  // set by the build
+
 struct FreePixels {
     void operator()(unsigned char* pixels) const { stbi_image_free(pixels); }
 };
@@ -80,8 +82,10 @@ std::vector<std::string> imageSearchPaths(const char* name, const std::string& p
     std::vector<std::string> paths = {name, std::string("data/") + name};
     if (!programDir.empty()) {
         paths.push_back(programDir + "/data/" + name);
-        // Installed: the data sits in <prefix>/share/beatlanes/data beside <prefix>/bin.
-        paths.push_back(programDir + "/../share/beatlanes/data/" + name);
+        // Installed: the build says where the pictures go relative to the program (by default
+        // <prefix>/share/beatlanes/data beside <prefix>/bin, in the Debian package
+        // /usr/share/games/beatlanes beside /usr/games), so any prefix works.
+        paths.push_back(programDir + "/" + installedDataFromProgram + "/" + name);
     }
     return paths;
 }

@@ -21,9 +21,10 @@ void setDefaultSampling();
 void setWrapClampClamp(uint32_t texture);
 
 // Where a picture is looked for, in order: the name itself (relative to the working directory),
-// "data/" + name, then the data directory beside the program and the installed one
-// (<prefix>/share/beatlanes/data beside <prefix>/bin), so the game finds its files wherever it is
-// started from and once installed. An empty programDir leaves the last two out.
+// "data/" + name, then the data directory beside the program and the installed one, which the
+// build places relative to the program (<prefix>/share/beatlanes/data beside <prefix>/bin, or
+// /usr/share/games/beatlanes beside /usr/games in the Debian package), so the game finds its files
+// wherever it is started from and once installed. An empty programDir leaves the last two out.
 std::vector<std::string> imageSearchPaths(const char* name, const std::string& programDir);
 // The directory holding the running program, or "" when the system does not say.
 std::string programDirectory();

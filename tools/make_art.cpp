@@ -1,7 +1,8 @@
 // make_art: writes every picture the game loads into one directory: the font strip,
-// the Earth backdrop, the seven model textures and the application icon. All of it is
-// painted procedurally (the font is rasterized from a TrueType file), with fixed
-// seeds, so each run writes byte-identical files.
+// the Earth backdrop and the seven model textures, and beside them the application icon
+// at each of its sizes (beatlanes-16.png to beatlanes-256.png). All of it is painted
+// procedurally (the font is rasterized from a TrueType file), with fixed seeds, so each
+// run writes byte-identical files.
 //
 //   make_art <output-dir> [font.ttf]
 #include "art_canvas.h"
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
         std::string path = dir + texture.name + ".png";
         ok = writeOrReport(writePng(paintModelTexture(texture), path, 3), path) && ok;
     }
-    ok = writeOrReport(writePng(paintIcon(), dir + "beatlanes.png", 4), dir + "beatlanes.png") && ok;
+    for (int size : iconSizes) {
+        std::string path = dir + "beatlanes-" + std::to_string(size) + ".png";
+        ok = writeOrReport(writePng(paintIcon(size), path, 4), path) && ok;
+    }
     return ok ? 0 : 1;
 }

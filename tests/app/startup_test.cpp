@@ -8,29 +8,48 @@
 
 namespace {
 
-TEST(Options, WindowModeFromTheCommandLine) {
+TEST(Options, WindowModeHelpVersionAndUnknownOptions) {
+    using A = CommandLine::Action;
     struct Case {
         std::vector<const char*> args;
+        A action;
         bool fullscreen;
+        const char* unknown;  // the argument named as unknown, if any
     };
     const Case cases[] = {
-        {{},                             true},
-        {{"-windowed"},                  false},
-        {{"-fullscreen"},                true},
-        {{"-windowed", "-fullscreen"},   true},
-        {{"-fullscreen", "-windowed"},   false},
-        {{"-windowedx"},                 true},
-        {{"-Windowed"},                  true},
-        {{"windowed"},                   true},
-        {{"--windowed"},                 true},
-        {{"-windowed", "junk"},          false},
+        // arguments                     action              fullscreen  unknown
+        {{},                             A::Play,            true,       nullptr},
+        {{"-windowed"},                  A::Play,            false,      nullptr},
+        {{"-fullscreen"},                A::Play,            true,       nullptr},
+        {{"-windowed", "-fullscreen"},   A::Play,            true,       nullptr},
+        {{"-fullscreen", "-windowed"},   A::Play,            false,      nullptr},
+        {{"--help"},                     A::ShowHelp,        true,       nullptr},
+        {{"-h", "-windowed"},            A::ShowHelp,        false,      nullptr},
+        {{"--version"},                  A::ShowVersion,     true,       nullptr},
+        {{"--version", "--help"},        A::ShowVersion,     true,       nullptr},
+        {{"-windowedx"},                 A::UnknownOption,   true,       "-windowedx"},
+        {{"-Windowed"},                  A::UnknownOption,   true,       "-Windowed"},
+        {{"windowed"},                   A::UnknownOption,   true,       "windowed"},
+        {{"--windowed"},                 A::UnknownOption,   true,       "--windowed"},
+        {{"-windowed", "junk", "-x"},    A::UnknownOption,   false,      "junk"},
+        {{"--help", "-v"},               A::UnknownOption,   true,       "-v"},
+        {{""},                           A::UnknownOption,   true,       ""},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"beatlanes"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         auto w = std::make_unique<World>();
-        readOptions(*w, static_cast<int>(argv.size()), argv.data());
-        EXPECT_EQ(w->fullscreen, c.fullscreen) << "argument count " << c.args.size();
+        const CommandLine line = readOptions(*w, static_cast<int>(argv.size()), argv.data());
+        SCOPED_TRACE(testing::Message() << "arguments: " << c.args.size() << ", first: "
+                                        << (c.args.empty() ? "(none)" : c.args[0]));
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(w->fullscreen, c.fullscreen);
+        if (c.unknown) {
+            ASSERT_NE(line.unknownOption, nullptr);
+            EXPECT_STREQ(line.unknownOption, c.unknown);
+        } else {
+            EXPECT_EQ(line.unknownOption, nullptr);
+        }
     }
 }
 

@@ -33,7 +33,12 @@ const ExpectedImage expectedImages[] = {
     {"crate2.png",    256,   256,    3},
     {"crate3.png",    256,   256,    3},
     {"top2.png",      256,   256,    3},
-    {"beatlanes.png", 256,   256,    4},
+    {"beatlanes-16.png",  16,  16,   4},
+    {"beatlanes-32.png",  32,  32,   4},
+    {"beatlanes-48.png",  48,  48,   4},
+    {"beatlanes-64.png",  64,  64,   4},
+    {"beatlanes-128.png", 128, 128,  4},
+    {"beatlanes-256.png", 256, 256,  4},
 };
 
 const char cellOrder[] = " 0123456789.ABCDEFGHI=KLMNOP:RSTUVW-Y,abcdefghijklmnopqrstuvwxyz";
@@ -86,4 +91,40 @@ TEST(MakeArt, FontCellsHoldWhiteGlyphsInsideTheirMargins) {
         }
     }
     stbi_image_free(pixels);
+}
+
+// Every icon size is painted afresh, not shrunk: a rounded tile (clear corners, opaque middle)
+// holding the blue and the green lanes, and at the small sizes the thin lines are widened, so
+// no size is dimmer than the largest one.
+TEST(MakeArt, IconAtEverySizeShowsTheTileAndBothLaneColours) {
+    std::string dir = dataDir();
+    if (dir.empty()) GTEST_SKIP() << "BEATLANES_DATA is not set";
+    double largestBrightness = 0;
+    for (int size : {256, 128, 64, 48, 32, 16}) {
+        SCOPED_TRACE("icon size " + std::to_string(size));
+        const std::string path = dir + "/beatlanes-" + std::to_string(size) + ".png";
+        int width = 0, height = 0, channels = 0;
+        unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+        ASSERT_NE(pixels, nullptr);
+        ASSERT_EQ(width, size);
+        auto at = [&](int x, int y) { return pixels + 4 * (y * width + x); };
+        EXPECT_EQ(at(0, 0)[3], 0);
+        EXPECT_EQ(at(size - 1, size - 1)[3], 0);
+        EXPECT_EQ(at(size / 2, size / 2)[3], 255);
+        double brightness = 0;
+        int blue = 0, green = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const unsigned char* p = at(x, y);
+                brightness += (p[0] + p[1] + p[2]) / (3.0 * 255.0) / (size * size);
+                if (p[2] > 2 * p[0] && p[2] > p[1] + 20) ++blue;
+                if (p[1] > 2 * p[0] && p[1] > p[2] + 20) ++green;
+            }
+        }
+        EXPECT_GT(blue, 0);
+        EXPECT_GT(green, 0);
+        if (size == 256) largestBrightness = brightness;
+        EXPECT_GE(brightness, 0.95 * largestBrightness);
+        stbi_image_free(pixels);
+    }
 }
