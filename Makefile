@@ -1,7 +1,7 @@
 # Front door for players and developers; the real build is CMake (see README).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps build play test bench clean
+.PHONY: deps build play test bench package clean
 
 deps:
 	@scripts/install-deps.sh
@@ -22,6 +22,10 @@ test: deps
 
 bench:
 	scripts/bench.sh
+
+# A release build laid out as Debian's games are, and build/beatlanes_<version>_<arch>.deb from it.
+package: deps
+	JOBS=$(JOBS) scripts/package.sh build/deb build
 
 clean:
 	rm -rf build build-test build-bench

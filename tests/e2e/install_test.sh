@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# cmake --install puts the game, its pictures, a desktop entry and an icon under the chosen prefix,
-# and the installed game finds its pictures from any working directory.
+# cmake --install puts the game, its pictures, a desktop entry, the icon at each size, the AppStream
+# component and the manual page under the chosen prefix, and the installed game finds its pictures
+# from any working directory.
 source "$(dirname "$0")/lib.sh"
 prefix="$E2E_DIR/prefix"
 cmake --install "$BUILD_DIR" --prefix "$prefix" >"$E2E_DIR/install.log" 2>&1 || { cat "$E2E_DIR/install.log"; fail "install failed"; }
 
-for f in bin/beatlanes share/applications/beatlanes.desktop share/icons/hicolor/256x256/apps/beatlanes.png \
-         share/beatlanes/data/font1.png share/beatlanes/data/earth2.jpg share/beatlanes/data/crate.png; do
+for f in bin/beatlanes share/applications/beatlanes.desktop share/man/man6/beatlanes.6.gz \
+         share/beatlanes/data/font1.png share/beatlanes/data/earth2.jpg share/beatlanes/data/crate.png \
+         share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/beatlanes.png; do
   [ -f "$prefix/$f" ] || fail "missing $f"
 done
+ls "$prefix"/share/metainfo/*.metainfo.xml >/dev/null 2>&1 || fail "no AppStream component"
+for size in 16 256; do
+  [ "$(identify -format '%wx%h' "$prefix/share/icons/hicolor/${size}x${size}/apps/beatlanes.png")" = "${size}x$size" ] ||
+    fail "the ${size}x$size icon is not that size"
+done
 [ -e "$prefix/share/beatlanes/data/.art-stamp" ] && fail "build bookkeeping installed"
+ls "$prefix"/share/beatlanes/data/beatlanes* >/dev/null 2>&1 && fail "icons installed among the pictures"
 grep -q '^Exec=beatlanes$' "$prefix/share/applications/beatlanes.desktop" || fail "desktop entry has no Exec"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$prefix/share/applications/beatlanes.desktop" || fail "desktop entry invalid"
