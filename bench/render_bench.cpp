@@ -1,30 +1,63 @@
-// CPU cost of drawing: one whole frame of a busy scene, and the lane field alone, each with seven
-// live ripples under every vertex. Drawing needs an OpenGL context, so the benchmarks open a hidden
-// window on the display they are run with (for instance under xvfb-run) and skip without one.
+// CPU cost of drawing. The software renderer does most of its work on threads of its own, so the
+// frame benchmarks count the CPU time of the whole process, all threads, per frame drawn and
+// presented (the "CPU" column); at 60 frames a second, 16.7 ms of it is one core. They draw the
+// moving menu, a game and a tutorial as the game's loop does (update, clear, draw, swap), on a
+// visible window of the display they run with (for instance under tests/with_xvfb.sh); without
+// a display they are skipped. The rest measure the calling thread alone.
 #include <GL/gl.h>
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
-#include "app/startup.h"
+#include "bench/render_scenes.h"
 #include "render/lane_field.h"
 #include "render/scene.h"
 
 namespace {
 
-// One hidden 1024x768 window for every benchmark of the run; none when there is no display.
-GLFWwindow* benchWindow() {
-    static GLFWwindow* window = [] {
-        if (!glfwInit()) return static_cast<GLFWwindow*>(nullptr);
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        glfwWindowHint(GLFW_DEPTH_BITS, 24);
-        GLFWwindow* made = glfwCreateWindow(1024, 768, "render bench", nullptr, nullptr);
-        if (made) glfwMakeContextCurrent(made);
-        return made;
-    }();
-    return window;
+bool haveWindow(benchmark::State& state) {
+    if (scenes::window()) return true;
+    state.SkipWithError("no display to open a window on");
+    return false;
 }
+
+// The pointer sweeps up and down over the three items and sideways, so the enlarged item changes
+// about every 40 frames: a player choosing.
+void pointerRoams(long frame) {
+    const int up = static_cast<int>(frame % 240);
+    scriptedPlatform().pointerY = up < 120 ? up * 153 / 120 : (240 - up) * 153 / 120;
+    scriptedPlatform().pointerX = 100 + static_cast<int>(frame % 90) * 4;
+}
+
+void BM_MenuFramePointerMoving(benchmark::State& state) {
+    if (!haveWindow(state)) return;
+    auto w = scenes::menu(300, scenes::OverPlay);
+    long frame = 0;
+    for (auto _ : state) {
+        pointerRoams(frame++);
+        updateFrame(*w, scenes::FrameStep);
+        scenes::drawFrame(*w);
+    }
+}
+BENCHMARK(BM_MenuFramePointerMoving)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Play twenty seconds into a game, or six into the tutorial (two captions showing), the left
+// button held and the pointer wandering over the lanes.
+void BM_PlayFrame(benchmark::State& state) {
+    if (!haveWindow(state)) return;
+    const bool tutorial = state.range(0) != 0;
+    auto w = scenes::game(tutorial, tutorial ? 6.0 : 20.0);
+    long frame = 0;
+    for (auto _ : state) {
+        scenes::pointerWanders(frame++);
+        updateFrame(*w, scenes::FrameStep);
+        scenes::drawFrame(*w);
+    }
+    state.counters["entities"] = benchmark::Counter(static_cast<double>(w->entities.size()));
+}
+BENCHMARK(BM_PlayFrame)->ArgName("tutorial")->Arg(0)->Arg(1)->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // Seven rings at different ages, all still spreading over the field.
 void addSevenRipples(World& w) {
@@ -59,11 +92,9 @@ std::unique_ptr<World> busyScene(int markers) {
     return w;
 }
 
+// The calling thread's part of a busy frame: handing the frame to the driver.
 void BM_RenderFrameBusyScene(benchmark::State& state) {
-    if (!benchWindow()) {
-        state.SkipWithError("no display to open a window on");
-        return;
-    }
+    if (!haveWindow(state)) return;
     auto w = busyScene(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -74,19 +105,18 @@ void BM_RenderFrameBusyScene(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrameBusyScene)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 
+// The lane field alone, drawn and finished, all threads.
 void BM_DrawLaneField(benchmark::State& state) {
-    if (!benchWindow()) {
-        state.SkipWithError("no display to open a window on");
-        return;
-    }
+    if (!haveWindow(state)) return;
     auto w = busyScene(0);
     for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         drawLaneField(*w);
-        glFlush();
+        glFinish();
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DrawLaneField)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawLaneField)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 // The surface sum alone, as every field vertex evaluates it; no display needed.
 void BM_RippleHeightSevenRipples(benchmark::State& state) {
