@@ -7,6 +7,7 @@
 #include "models/model_library.h"
 #include "music/midi_out.h"
 #include "render/lane_field.h"
+#include "render/scene.h"
 #include "render/text.h"
 #include "render/textures.h"
 
@@ -116,7 +117,7 @@ void loadAssets(World& w) {
     buildFont(w);
     buildAllModels(w);
     createFixedEntities(w);
-    w.earthTexture = loadTexture("earth2.jpg");
+    loadEarthPicture(w);
 }
 
 float nextFrameStep(World& w, double now) {

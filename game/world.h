@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "models/model_tables.h"  // Model and the model library's registries
@@ -169,6 +170,18 @@ struct Glyph {
 
 constexpr int GlyphTableSize = 256;  // one entry per 8-bit character code
 
+// render/text: a glowing text that stays put (a menu item), drawn once into a texture of
+// premultiplied colour and coverage and then shown as one quad
+struct GlowPicture {
+    std::string text;               // the picture's key: text, scale, top-left corner and alpha
+    float scale = 0, x = 0, y = 0, alpha = 0;
+    int32_t left = 0, bottom = 0;   // window pixel under its bottom-left texel
+    int32_t width = 0, height = 0;  // pixels
+    uint32_t texture = 0;
+};
+
+constexpr int GlowPictureCapacity = 8;  // the menu needs six: three items, each at two sizes
+
 constexpr int SoundingCapacity = 1024;
 constexpr int QueuedCapacity = 32;
 constexpr int RippleCapacity = 7;
@@ -282,6 +295,8 @@ struct World {
     // Sees every text drawn, after formatting: its scale, top-left corner and whether it is the
     // outline pass (tests, and anyone who wants to know what the overlay says).
     std::function<void(const char* text, float scale, float x, float y, bool outline)> textTap;
+    GlowPicture glowPictures[GlowPictureCapacity];  // made as they are first drawn, kept for the run
+    int32_t glowPictureCount = 0;
 
     // ---- models (models/model_library) ----
     TextureRegistry modelTextures;     // model textures that loaded, in registration order

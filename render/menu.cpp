@@ -83,11 +83,10 @@ TextPlacement menuItemPlacement(int index, int selection, int width, int height)
 
 void drawMenu(World& w, int width, int height) {
     for (int i = 0; i < MenuItemCount; ++i) {
+        // A white outline under blue letters, the same glow as the captions'; an item only ever
+        // shows at two sizes, so each is drawn once and kept.
         const TextPlacement p = menuItemPlacement(i, w.menuSelection, width, height);
-        glColor4f(1.0f, 1.0f, 1.0f, p.alpha);
-        drawTextOutline(w, p.scale, p.x, p.y, "%s", p.text);
-        glColor4f(0.2f, 0.2f, 1.0f, p.alpha);
-        drawText(w, p.scale, p.x, p.y, "%s", p.text);
+        drawStillGlowText(w, p.scale, p.x, p.y, p.text, p.alpha);
     }
     // The pointer is a small letter whose top-left corner is at the pointer.
     glColor4f(0.8f, 1.0f, 0.8f, 0.7f);

@@ -13,6 +13,7 @@
 #include "render/hud.h"
 #include "render/menu.h"
 #include "render/text.h"
+#include "render/textures.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ const float CapsuleEmission[4] = {0.25f, 0.25f, 1.0f, 0.0f};
 constexpr float Shininess = 8.0f;
 
 // The Earth picture's fixed place in window pixels, whatever the window's size.
-constexpr float EarthX = 0.0f, EarthY = -220.0f, EarthWidth = 1024.0f, EarthHeight = 512.0f;
+constexpr float EarthX = 0.0f, EarthY = -220.0f;
+constexpr float EarthWidth = EarthPictureWidth, EarthHeight = EarthPictureHeight;
 
 struct MarkerColourRow {
     int32_t kind;
@@ -102,6 +104,9 @@ void drawBackground(World& w, int width, int height) {
     const float grey = earthGrey(w);
     glColor3f(grey, grey, grey);
     glBindTexture(GL_TEXTURE_2D, w.earthTexture);
+    // The picture is opaque and the first thing drawn: blending it over the cleared screen (left
+    // on by the last frame's overlay) would only cost the reading of every pixel behind it.
+    glDisable(GL_BLEND);
     drawGlyphQuad(0.0f, 1.0f, 1.0f, 0.0f, EarthX, EarthY, EarthWidth, EarthHeight);
 }
 
@@ -254,6 +259,10 @@ GhostLook ghostLook(const World& w) {
 float earthGrey(const World& w) { return w.inMenu ? 0.6f : 0.3f; }
 
 // ---- drawing ----
+
+void loadEarthPicture(World& w) {
+    w.earthTexture = loadUnscaledTexture("earth2.jpg", EarthPictureWidth, EarthPictureHeight);
+}
 
 void drawPyramid(float radius, float apexHeight, const float normals[5][3]) {
     glBegin(GL_TRIANGLE_FAN);

@@ -8,6 +8,13 @@
 #include "game/world.h"
 #include "render/lane_field.h"
 
+// The Earth picture fills this many window pixels, fixed whatever the window's size; a picture of
+// exactly this size is shown texel for pixel.
+constexpr int32_t EarthPictureWidth = 1024;
+constexpr int32_t EarthPictureHeight = 512;
+// Loads "earth2.jpg" into earthTexture (0 when missing).
+void loadEarthPicture(World& w);
+
 void renderFrame(World& w);
 void drawEntity(World& w, const Entity& entity);
 // One square pyramid of the octahedron marker: apex at height apexHeight (up for a positive one),

@@ -1,12 +1,19 @@
 // Bitmap font and text: the glyph table, the layout of a text into quads, and the thin OpenGL
-// drawing of those quads. Text is drawn in immediate mode every frame; the screen never holds more
-// than a few dozen characters, so nothing is cached.
+// drawing of those quads. Text is drawn in immediate mode every frame, except glowing text that
+// stays put: nine blended copies of every glyph are most of what a menu frame costs the software
+// renderer, so such text is drawn once into a texture and then shown as one quad a frame.
 #include "render/text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include "render/textures.h"
 
@@ -27,10 +34,8 @@ GlyphQuad quadAt(const Glyph& glyph, float x, float y, float scale) {
     return {glyph.s0, glyph.t0, glyph.s1, glyph.t1, x, y, GlyphAdvance * scale, -GlyphHeight * scale};
 }
 
-// Formats into the fixed buffer; a failed format draws nothing rather than garbage.
-void formatText(char (&buffer)[TextCapacity], const char* format, va_list arguments) {
-    if (!format || std::vsnprintf(buffer, sizeof buffer, format, arguments) < 0) buffer[0] = '\0';
-}
+const float GlowOutline[3] = {1.0f, 1.0f, 1.0f};
+const float GlowLetters[3] = {0.2f, 0.2f, 1.0f};
 
 void emitCorners(const GlyphQuad& q) {
     glTexCoord2f(q.s0, q.t0);
@@ -61,6 +66,140 @@ void drawFormatted(const World& w, float scale, float x, float y, const char* te
         for (size_t i = first; i < first + 8; ++i) emitCorners(quads[i]);
         glEnd();
     }
+}
+
+// Formats into a bounded buffer (a failed format draws nothing rather than garbage) and draws.
+void drawFormattedV(const World& w, float scale, float x, float y, bool outline, const char* format,
+                    va_list arguments) {
+    char text[TextCapacity];
+    if (!format || std::vsnprintf(text, sizeof text, format, arguments) < 0) text[0] = '\0';
+    drawFormatted(w, scale, x, y, text, outline);
+}
+
+// The two passes of a glow, straight to the current target. The text goes through the same
+// bounded formatting as any other, as a plain argument.
+void drawGlowPasses(const World& w, float scale, float x, float y, const char* text, float alpha) {
+    glColor4f(GlowOutline[0], GlowOutline[1], GlowOutline[2], alpha);
+    drawTextOutline(w, scale, x, y, "%s", text);
+    glColor4f(GlowLetters[0], GlowLetters[1], GlowLetters[2], alpha);
+    drawText(w, scale, x, y, "%s", text);
+}
+
+// ---- glowing text drawn once ----
+
+// Taller or wider pictures than this are not made; the text is drawn directly instead.
+constexpr int32_t LargestGlowPicture = 4096;
+
+bool framebufferObjectsAvailable() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (version && std::atoi(version) >= 3) return true;
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return extensions && std::strstr(extensions, "GL_ARB_framebuffer_object");
+}
+
+// The window pixels a glowing text can touch: its glyphs, the outline's two units around them
+// and one pixel more, so that nothing the direct drawing would touch falls outside.
+void glowPictureBox(GlowPicture& p, size_t length) {
+    const float left = p.x - OutlineOffset;
+    const float right = p.x + static_cast<float>(length) * GlyphAdvance * p.scale + OutlineOffset;
+    const float top = p.y + OutlineOffset;
+    const float bottom = p.y - GlyphHeight * p.scale - OutlineOffset;
+    p.left = static_cast<int32_t>(std::floor(left)) - 1;
+    p.bottom = static_cast<int32_t>(std::floor(bottom)) - 1;
+    p.width = static_cast<int32_t>(std::ceil(right)) + 1 - p.left;
+    p.height = static_cast<int32_t>(std::ceil(top)) + 1 - p.bottom;
+}
+
+// Draws the glow into a cleared texture laid over exactly those window pixels, so every glyph
+// lands on the same pixels with the same coverage and filtering as when drawn on screen. Colour
+// blends as on screen; coverage accumulates as (one, one minus source alpha), which leaves the
+// colour premultiplied and the alpha the share of the background still showing through.
+uint32_t paintGlowPicture(const World& w, const GlowPicture& p) {
+    GLuint texture = 0, framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &texture);
+        return 0;
+    }
+
+    glPushAttrib(GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_SCISSOR_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, p.width, p.height);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(p.left, p.left + p.width, p.bottom, p.bottom + p.height, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    drawGlowPasses(w, p.scale, p.x, p.y, p.text.c_str(), p.alpha);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    return texture;
+}
+
+// The picture of this glow, made now if there is room for it; none when it cannot be made.
+const GlowPicture* glowPictureFor(World& w, float scale, float x, float y, const char* text, float alpha) {
+    for (int i = 0; i < w.glowPictureCount; ++i) {
+        const GlowPicture& p = w.glowPictures[i];
+        if (p.scale == scale && p.x == x && p.y == y && p.alpha == alpha && p.text == text)
+            return p.texture ? &p : nullptr;
+    }
+    if (w.glowPictureCount == GlowPictureCapacity) return nullptr;  // a full table draws directly
+
+    GlowPicture& p = w.glowPictures[w.glowPictureCount++];
+    p = GlowPicture{text, scale, x, y, alpha};
+    glowPictureBox(p, std::strlen(text));
+    // Remembered even when it cannot be made, so that we do not try again every frame.
+    if (p.width <= LargestGlowPicture && p.height <= LargestGlowPicture && framebufferObjectsAvailable()) {
+        // Painting is not showing: whoever watches the text hears of it when it is shown.
+        auto tap = std::move(w.textTap);
+        w.textTap = nullptr;
+        p.texture = paintGlowPicture(w, p);
+        w.textTap = std::move(tap);
+    }
+    return p.texture ? &p : nullptr;
+}
+
+// The picture is shown only where it gives the same pixels as drawing the glow: over the
+// overlay's blending.
+bool overlayBlending() {
+    GLint source = 0, destination = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    return glIsEnabled(GL_BLEND) && source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA;
+}
+
+void showGlowPicture(const GlowPicture& p) {
+    glBindTexture(GL_TEXTURE_2D, p.texture);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const float left = static_cast<float>(p.left), bottom = static_cast<float>(p.bottom);
+    drawGlyphQuad(0.0f, 0.0f, 1.0f, 1.0f, left, bottom, static_cast<float>(p.width), static_cast<float>(p.height));
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
 }  // namespace
@@ -109,28 +248,37 @@ std::vector<GlyphQuad> outlineQuads(const World& w, float scale, float x, float 
 }
 
 void drawText(const World& w, float scale, float x, float y, const char* format, ...) {
-    char text[TextCapacity];
     va_list arguments;
     va_start(arguments, format);
-    formatText(text, format, arguments);
+    drawFormattedV(w, scale, x, y, false, format, arguments);
     va_end(arguments);
-    drawFormatted(w, scale, x, y, text, false);
 }
 
 void drawTextOutline(const World& w, float scale, float x, float y, const char* format, ...) {
-    char text[TextCapacity];
     va_list arguments;
     va_start(arguments, format);
-    formatText(text, format, arguments);
+    drawFormattedV(w, scale, x, y, true, format, arguments);
     va_end(arguments);
-    drawFormatted(w, scale, x, y, text, true);
 }
 
 void drawGlowText(const World& w, float scale, float x, float y, const char* text, float alpha) {
-    glColor4f(1.0f, 1.0f, 1.0f, alpha);
-    drawTextOutline(w, scale, x, y, "%s", text ? text : "");
-    glColor4f(0.2f, 0.2f, 1.0f, alpha);
-    drawText(w, scale, x, y, "%s", text ? text : "");
+    drawGlowPasses(w, scale, x, y, text ? text : "", alpha);
+}
+
+void drawStillGlowText(World& w, float scale, float x, float y, const char* text, float alpha) {
+    if (!text) text = "";
+    const GlowPicture* picture = *text && overlayBlending() ? glowPictureFor(w, scale, x, y, text, alpha) : nullptr;
+    if (!picture) {
+        drawGlowPasses(w, scale, x, y, text, alpha);
+        return;
+    }
+    // Whoever watches the text sees both passes, as if they had been drawn.
+    if (w.textTap) {
+        w.textTap(text, scale, x, y, true);
+        w.textTap(text, scale, x, y, false);
+    }
+    showGlowPicture(*picture);
+    glColor4f(GlowLetters[0], GlowLetters[1], GlowLetters[2], alpha);
 }
 
 void drawGlyphQuad(float s0, float t0, float s1, float t1, float x, float y, float w, float h) {

@@ -31,7 +31,7 @@ struct GlyphQuad {
     float x, y, w, h;
 };
 
-// Loads "font1.png" as a white font texture clamped at its edges, and fills the glyph table.
+// Loads "font1.png" as an alpha-only font texture clamped at its edges, and fills the glyph table.
 void buildFont(World& w);
 // The glyph table alone: every character of GlyphOrder gets its cell, all other codes zero.
 void buildGlyphTable(World& w);
@@ -51,6 +51,12 @@ void drawTextOutline(const World& w, float scale, float x, float y, const char* 
 // The text verbatim (never a format): a white outline, then blue text on it, both with this alpha.
 // Leaves the colour set to the blue.
 void drawGlowText(const World& w, float scale, float x, float y, const char* text, float alpha);
+// The same glow for text that stays put for many frames (the menu items): drawn once into a
+// texture the first time this text, scale, place and alpha are asked for, and from then on shown
+// as one quad, the same pixels as drawGlowText over whatever is behind it. Only under the
+// overlay's blending (source alpha, one minus source alpha); otherwise, or when the picture
+// cannot be made, it draws as drawGlowText does.
+void drawStillGlowText(World& w, float scale, float x, float y, const char* text, float alpha);
 // One textured quad; corners in order (x, y) (x, y+h) (x+w, y+h) (x+w, y) with texture
 // coordinates (s0, t0) (s0, t1) (s1, t1) (s1, t0). The Earth picture is drawn with it too.
 void drawGlyphQuad(float s0, float t0, float s1, float t1, float x, float y, float w, float h);

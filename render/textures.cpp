@@ -65,14 +65,29 @@ DecodedImage findAndDecode(const char* name) {
     return DecodedImage();
 }
 
-// White everywhere; alpha from red when the file had no alpha of its own (1 or 3 channels).
-void whitenFontPixels(unsigned char* rgba, int64_t pixelCount, int channels) {
-    const bool alphaFromRed = channels == 1 || channels == 3;
-    for (int64_t i = 0; i < pixelCount; ++i) {
-        unsigned char* pixel = rgba + 4 * i;
-        if (alphaFromRed) pixel[3] = pixel[0];
-        pixel[0] = pixel[1] = pixel[2] = 255;
+// The font's shapes: alpha from red when the file had no alpha of its own (1 or 3 channels).
+std::vector<uint8_t> fontAlpha(const unsigned char* rgba, int64_t pixelCount, int channels) {
+    const int from = channels == 1 || channels == 3 ? 0 : 3;
+    std::vector<uint8_t> alpha(static_cast<size_t>(pixelCount));
+    for (int64_t i = 0; i < pixelCount; ++i) alpha[static_cast<size_t>(i)] = rgba[4 * i + from];
+    return alpha;
+}
+
+// A new texture with the full mipmap chain and the default sampling, left bound; 0 on failure.
+uint32_t uploadMipmapped(int32_t width, int32_t height, GLint internalFormat, GLenum format, const void* pixels) {
+    if (!pixels || !sizeIsSane(width, height)) return 0;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    if (texture == 0) return 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // GLU scales a picture whose sides are not powers of two before building the chain.
+    if (gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, width, height, format, GL_UNSIGNED_BYTE, pixels) != 0) {
+        glDeleteTextures(1, &texture);
+        return 0;
     }
+    setDefaultSampling();
+    return texture;
 }
 
 }  // namespace
@@ -119,18 +134,7 @@ void setWrapClampClamp(uint32_t texture) {
 }
 
 uint32_t uploadTexture(int32_t width, int32_t height, const uint8_t* pixels) {
-    if (!pixels || !sizeIsSane(width, height)) return 0;
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    if (texture == 0) return 0;
-    glBindTexture(GL_TEXTURE_2D, texture);
-    // GLU scales a picture whose sides are not powers of two before building the chain.
-    if (gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels) != 0) {
-        glDeleteTextures(1, &texture);
-        return 0;
-    }
-    setDefaultSampling();
-    return texture;
+    return uploadMipmapped(width, height, GL_RGBA8, GL_RGBA, pixels);
 }
 
 uint32_t loadTexture(const char* name) {
@@ -139,9 +143,29 @@ uint32_t loadTexture(const char* name) {
     return uploadTexture(image.width, image.height, image.rgba.get());
 }
 
+uint32_t loadUnscaledTexture(const char* name, int32_t shownWidth, int32_t shownHeight) {
+    const DecodedImage image = findAndDecode(name);
+    if (!image.rgba) return 0;
+    if (image.width != shownWidth || image.height != shownHeight)
+        return uploadTexture(image.width, image.height, image.rgba.get());
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    if (texture == 0) return 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.get());
+    setDefaultSampling();
+    // Shown pixel for pixel, the picture never needs a smaller copy.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    return texture;
+}
+
 uint32_t loadFontTexture(const char* name) {
     const DecodedImage image = findAndDecode(name);
     if (!image.rgba) return 0;
-    whitenFontPixels(image.rgba.get(), int64_t(image.width) * image.height, image.channels);
-    return uploadTexture(image.width, image.height, image.rgba.get());
+    // Alpha only: drawn with the usual modulation it shows the current colour exactly as a white
+    // picture would, in a quarter of the memory.
+    const std::vector<uint8_t> alpha = fontAlpha(image.rgba.get(), int64_t(image.width) * image.height, image.channels);
+    return uploadMipmapped(image.width, image.height, GL_ALPHA8, GL_ALPHA, alpha.data());
 }

@@ -1,5 +1,6 @@
-// Textures: image files decoded with stb_image and uploaded as mipmapped OpenGL textures, the white
-// font variant whose alpha carries the letter shapes, and the one sampling setup every texture uses.
+// Textures: image files decoded with stb_image and uploaded as mipmapped OpenGL textures, the
+// alpha-only font variant that carries the letter shapes, pictures shown only at their own size,
+// and the one sampling setup every texture uses.
 // A texture is an OpenGL texture name; 0 means none, and every failed load returns 0 quietly.
 // Everything here runs on the main thread with the window's context current, at start-up.
 #pragma once
@@ -9,8 +10,13 @@
 
 // The picture of that name as it is, or 0 when no candidate path holds a picture we can decode.
 uint32_t loadTexture(const char* name);
-// The same lookup; the texture is white and its alpha carries the picture: the red channel for
-// pictures without alpha (grey or RGB), the picture's own alpha otherwise.
+// A picture that is only ever shown at its own size, texel for pixel (the Earth behind the
+// scene): when the file is shownWidth x shownHeight it goes up as one level without mipmaps,
+// which it would never sample; a picture of any other size loads as loadTexture loads it.
+uint32_t loadUnscaledTexture(const char* name, int32_t shownWidth, int32_t shownHeight);
+// The same lookup; the texture is alpha only (it draws as a white picture would) and its alpha
+// carries the picture: the red channel for pictures without alpha (grey or RGB), the picture's own
+// alpha otherwise.
 uint32_t loadFontTexture(const char* name);
 // A new texture from width x height RGBA bytes, rows from the top, with the full mipmap chain and
 // the default sampling; it is left bound. The caller keeps the pixels. 0 if it cannot be made.

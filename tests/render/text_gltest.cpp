@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/text.h"
@@ -34,6 +36,23 @@ uint32_t makeFont(int opaqueRows) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 4; ++c) rgba.push_back(c < 3 || y < opaqueRows ? 255 : 0);
+    const uint32_t texture = uploadTexture(width, height, rgba.data());
+    setWrapClampClamp(texture);
+    return texture;
+}
+
+// A strip whose alpha varies over every cell (a diagonal ramp, clear at the cell's edges), so that
+// blended copies of a glyph overlap at many different strengths.
+uint32_t makeShadedFont() {
+    const int width = 64 * 8, height = 16;
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int inCell = x % 8;
+            const bool edge = inCell == 0 || inCell == 7 || y == 0 || y == height - 1;
+            for (int c = 0; c < 3; ++c) rgba.push_back(255);
+            rgba.push_back(static_cast<uint8_t>(edge ? 0 : 40 + (inCell * 23 + y * 11) % 215));
+        }
     const uint32_t texture = uploadTexture(width, height, rgba.data());
     setWrapClampClamp(texture);
     return texture;
@@ -66,6 +85,37 @@ protected:
         glReadBuffer(GL_BACK);
         glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         return {rgba[0], rgba[1], rgba[2]};
+    }
+
+    std::vector<unsigned char> screen() {
+        glFinish();
+        std::vector<unsigned char> rgba(Width * Height * 4);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    }
+
+    // A background with every colour changing across the window, under the overlay's blending.
+    void paintBackground() {
+        glDisable(GL_TEXTURE_2D);
+        glBegin(GL_QUADS);
+        glColor4f(0.9f, 0.1f, 0.3f, 1);
+        glVertex2f(0, 0);
+        glColor4f(0.1f, 0.8f, 0.2f, 1);
+        glVertex2f(0, Height);
+        glColor4f(0.0f, 0.3f, 0.9f, 1);
+        glVertex2f(Width, Height);
+        glColor4f(0.6f, 0.6f, 0.1f, 1);
+        glVertex2f(Width, 0);
+        glEnd();
+    }
+
+    // Largest difference of one colour channel between two read-backs.
+    static int largestDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        int largest = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (i % 4 != 3) largest = std::max(largest, std::abs(a[i] - b[i]));
+        return largest;
     }
 
     bool screenIsBlack() {
@@ -121,6 +171,73 @@ TEST_F(Text, GlowIsAWhiteRimAroundBlueLetters) {
     EXPECT_EQ(pixelAt(108, 202), Black);
 }
 
+// Text that stays put is drawn once into a picture and shown from it; what shows must be the
+// glow as drawn directly, at fractional places and over any background, within the rounding of
+// eight-bit blending: the direct glow rounds after each of its nine blends, the picture after
+// its own nine and once more when shown. This font's overlapping ramps are harsher than the
+// game's (there the two differ by at most 2).
+TEST_F(Text, StillGlowShowsTheSamePixelsAsTheGlowDrawnDirectly) {
+    w->fontTexture = makeShadedFont();
+    struct Case {
+        float scale, x, y, alpha;
+        const char* text;
+    };
+    const Case cases[] = {
+        // scale  x        y        alpha  text
+        {3.8f,    17.6f,   200.0f,  0.8f,  "Tutorial"},
+        {4.5f,    40.0f,   150.3f,  0.8f,  "Play"},
+        {1.0f,    -5.25f,  20.5f,   0.5f,  "half off the left"},   // partly outside the window
+        {2.0f,    180.0f,  262.0f,  1.0f,  "Exit"},                // partly above it
+    };
+    for (const Case& c : cases) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        paintBackground();
+        drawGlowText(*w, c.scale, c.x, c.y, c.text, c.alpha);
+        const std::vector<unsigned char> direct = screen();
+        for (int frame = 0; frame < 2; ++frame) {  // made in the first, reused in the second
+            glClear(GL_COLOR_BUFFER_BIT);
+            paintBackground();
+            drawStillGlowText(*w, c.scale, c.x, c.y, c.text, c.alpha);
+            EXPECT_LE(largestDifference(direct, screen()), 4) << c.text << " frame " << frame;
+        }
+    }
+    EXPECT_EQ(w->glowPictureCount, 4) << "one picture per text, scale and place";
+    for (int i = 0; i < w->glowPictureCount; ++i) EXPECT_NE(w->glowPictures[i].texture, 0u);
+    GLint source = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    EXPECT_EQ(source, GL_SRC_ALPHA) << "the overlay's blending is left as it was";
+}
+
+TEST_F(Text, StillGlowDrawsDirectlyWhenAPictureWouldNotMatchOrHasNoRoom) {
+    w->fontTexture = makeShadedFont();
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // not the overlay's blending: no picture
+    drawStillGlowText(*w, 2.0f, 30.0f, 100.0f, "Play", 0.8f);
+    EXPECT_EQ(w->glowPictureCount, 0);
+
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (int i = 0; i < GlowPictureCapacity; ++i) drawStillGlowText(*w, 1.0f, 10.0f, 20.0f + i, "x", 0.8f);
+    ASSERT_EQ(w->glowPictureCount, GlowPictureCapacity);
+    glClear(GL_COLOR_BUFFER_BIT);
+    paintBackground();
+    drawGlowText(*w, 2.0f, 30.0f, 100.0f, "Play", 0.8f);
+    const std::vector<unsigned char> direct = screen();
+    glClear(GL_COLOR_BUFFER_BIT);
+    paintBackground();
+    drawStillGlowText(*w, 2.0f, 30.0f, 100.0f, "Play", 0.8f);  // the table is full
+    EXPECT_EQ(largestDifference(direct, screen()), 0) << "drawn directly";
+    EXPECT_EQ(w->glowPictureCount, GlowPictureCapacity);
+}
+
+TEST_F(Text, StillGlowIsSeenAsBothPassesEveryTimeItShows) {
+    std::vector<std::pair<std::string, bool>> seen;
+    w->textTap = [&seen](const char* text, float, float, float, bool outline) { seen.push_back({text, outline}); };
+    for (int frame = 0; frame < 2; ++frame) drawStillGlowText(*w, 3.8f, 20.0f, 100.0f, "Exit", 0.8f);
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"Exit", true}, {"Exit", false}, {"Exit", true}, {"Exit", false}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(w->glowPictureCount, 1);
+}
+
 TEST_F(Text, EmptyTextBindsTheFontAndDrawsNothing) {
     const uint32_t other = makeFont(8);
     glBindTexture(GL_TEXTURE_2D, other);
@@ -163,15 +280,15 @@ TEST_F(Text, BuildFontLoadsTheGeneratedStripClamped) {
     EXPECT_EQ(wrapT, GL_CLAMP_TO_EDGE);
     EXPECT_FLOAT_EQ(world.glyphTable[static_cast<unsigned char>('A')].s0, (12 + 1.0f / 32) / 64);
 
-    // White everywhere: the letters' shapes are all in the alpha.
-    std::vector<unsigned char> rgba(size_t(width) * height * 4);
+    // Alpha only: the letters' shapes are all there is, and they draw in the current colour.
+    GLint format = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    EXPECT_EQ(format, GL_ALPHA8);
+    std::vector<unsigned char> alpha(size_t(width) * height);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
     size_t opaque = 0;
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        ASSERT_EQ(rgba[i] & rgba[i + 1] & rgba[i + 2], 255) << "pixel " << i / 4;
-        opaque += rgba[i + 3] > 128;
-    }
+    for (unsigned char a : alpha) opaque += a > 128;
     EXPECT_GT(opaque, 1000u);
 }
 

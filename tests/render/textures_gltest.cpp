@@ -205,7 +205,7 @@ TEST_F(Textures, PngAndJpegOfOneNameLoadAsThemselves) {
     EXPECT_EQ(fromJpeg.width, 32);
     EXPECT_EQ(fromJpeg.at(20, 9), (Rgba{128, 128, 128, 255}));
     // Grey without alpha: the font loader takes its alpha from the grey.
-    EXPECT_EQ(readBack(loadFontTexture("crate.jpg")).at(20, 9), (Rgba{255, 255, 255, 128}));
+    EXPECT_EQ(readBack(loadFontTexture("crate.jpg")).at(20, 9).a, 128);
 }
 
 TEST_F(Textures, PixelsGoUpUnchangedAsRgba8WithTheirMipmapsAndSampling) {
@@ -239,6 +239,38 @@ TEST_F(Textures, PixelsGoUpUnchangedAsRgba8WithTheirMipmapsAndSampling) {
     EXPECT_EQ(textureParameter(texture, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
 }
 
+// The Earth is only ever shown texel for pixel: at that size it goes up as one level and samples
+// without mipmaps; any other size keeps the mipmapped loading, since it will be scaled.
+TEST_F(Textures, APictureShownAtItsOwnSizeHasNoMipmaps) {
+    Bytes pixels;
+    for (int i = 0; i < 8 * 4; ++i)
+        for (int value : {i * 7, 255 - i * 5, 90, 255}) pixels.push_back(static_cast<unsigned char>(value));
+    writeFile("earth.png", encodePng(8, 4, 4, pixels));
+    struct Case {
+        int shownWidth, shownHeight;
+        GLint minFilter;
+        int levelOneWidth;
+    };
+    const Case cases[] = {
+        // shown   min filter                 level 1 width
+        {8, 4,     GL_LINEAR,                 0},
+        {16, 8,    GL_LINEAR_MIPMAP_LINEAR,   4},
+        {8, 3,     GL_LINEAR_MIPMAP_LINEAR,   4},
+    };
+    for (const Case& c : cases) {
+        const uint32_t texture = loadUnscaledTexture("earth.png", c.shownWidth, c.shownHeight);
+        ASSERT_NE(texture, 0u) << c.shownWidth << "x" << c.shownHeight;
+        const TextureImage image = readBack(texture);
+        EXPECT_EQ(image.rgba, pixels) << "unchanged";
+        GLint levelOneWidth = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &levelOneWidth);
+        EXPECT_EQ(levelOneWidth, c.levelOneWidth) << c.shownWidth << "x" << c.shownHeight;
+        EXPECT_EQ(textureParameter(texture, GL_TEXTURE_MIN_FILTER), c.minFilter);
+        EXPECT_EQ(textureParameter(texture, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+    }
+    EXPECT_EQ(loadUnscaledTexture("missing.png", 8, 4), 0u);
+}
+
 TEST_F(Textures, SidesThatAreNotPowersOfTwoStillLoad) {
     writeFile("odd.png", encodePng(5, 3, 4, solidPixels(5, 3, 4, {40, 80, 120, 160})));
     const uint32_t texture = loadTexture("odd.png");
@@ -249,8 +281,9 @@ TEST_F(Textures, SidesThatAreNotPowersOfTwoStillLoad) {
     EXPECT_EQ(image.at(image.width / 2, image.height / 2), (Rgba{40, 80, 120, 160})) << "scaled, not spoilt";
 }
 
-// Red, green and blue differ in every pixel so that "alpha from red" cannot pass by accident.
-TEST_F(Textures, FontIsWhiteWithAlphaFromRedOrItsOwnAlpha) {
+// Red, green and blue differ in every pixel so that "alpha from red" cannot pass by accident. The
+// font is alpha only, which draws in the current colour just as a white picture would.
+TEST_F(Textures, FontIsAlphaOnlyFromRedOrItsOwnAlpha) {
     struct Case {
         int channels;
         Rgba written;
@@ -270,7 +303,10 @@ TEST_F(Textures, FontIsWhiteWithAlphaFromRedOrItsOwnAlpha) {
         ASSERT_NE(texture, 0u) << name;
         const TextureImage image = readBack(texture);
         ASSERT_EQ(image.width, 4) << name;
-        EXPECT_EQ(image.at(3, 1), (Rgba{255, 255, 255, c.alpha})) << name;
+        EXPECT_EQ(image.at(3, 1).a, c.alpha) << name;
+        GLint format = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        EXPECT_EQ(format, GL_ALPHA8) << name;
         // The plain loader leaves the same file as it is.
         const Rgba plain = readBack(loadTexture(name.c_str())).at(3, 1);
         EXPECT_EQ(plain.r, c.written.r) << name;
