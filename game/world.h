@@ -170,6 +170,12 @@ struct Glyph {
 
 constexpr int GlyphTableSize = 256;  // one entry per 8-bit character code
 
+// render/text: the texels of a glyph's cell that are not clear, measured from the loaded strip
+struct GlyphInk {
+    int32_t left = 0, top = 0;      // first column and row, texels of the strip's top level
+    int32_t right = 0, bottom = 0;  // one past the last; right <= left for a cell with no ink
+};
+
 // render/text: a glowing text that stays put (a menu item), drawn once into a texture of
 // premultiplied colour and coverage and then shown as one quad
 struct GlowPicture {
@@ -292,6 +298,9 @@ struct World {
     // ---- textures and font (render/textures, render/text) ----
     Glyph glyphTable[GlyphTableSize];  // font strip cell per character code; all zero for codes without one
     uint32_t fontTexture = 0;          // the font strip, 0 when missing
+    GlyphInk glyphInk[GlyphTableSize]; // per character code, where its cell has ink
+    int32_t fontTexelsWide = 0;        // the strip's top level, texels; 0 until the ink is measured
+    int32_t fontTexelsHigh = 0;
     // Sees every text drawn, after formatting: its scale, top-left corner and whether it is the
     // outline pass (tests, and anyone who wants to know what the overlay says).
     std::function<void(const char* text, float scale, float x, float y, bool outline)> textTap;

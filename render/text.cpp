@@ -48,22 +48,46 @@ void emitCorners(const GlyphQuad& q) {
     glVertex2f(q.x + q.w, q.y);
 }
 
+// Whether a clear texel leaves the pixel under it exactly as it was: blending on, with the
+// colour's source factor the source alpha and both destination factors one minus it (the
+// overlay's blending, and the glow pictures' painting).
+bool clearTexelsLeavePixels() {
+    if (!glIsEnabled(GL_BLEND)) return false;
+    GLint sourceRgb = 0, sourceAlpha = 0, destinationRgb = 0, destinationAlpha = 0;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &sourceRgb);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &sourceAlpha);
+    glGetIntegerv(GL_BLEND_DST_RGB, &destinationRgb);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &destinationAlpha);
+    return sourceRgb == GL_SRC_ALPHA && (sourceAlpha == GL_SRC_ALPHA || sourceAlpha == GL_ONE) &&
+           destinationRgb == GL_ONE_MINUS_SRC_ALPHA && destinationAlpha == GL_ONE_MINUS_SRC_ALPHA;
+}
+
 // Binds the font even for an empty text, then draws one quad per character, or per character the
-// eight outline copies as one batch.
+// eight outline copies as one batch. Where clear texels change nothing, each quad is cut down to
+// its glyph's ink: most of a cell is clear, and the software renderer shades every pixel of it.
 void drawFormatted(const World& w, float scale, float x, float y, const char* text, bool outline) {
     if (w.textTap) w.textTap(text, scale, x, y, outline);
     glBindTexture(GL_TEXTURE_2D, w.fontTexture);
     glEnable(GL_TEXTURE_2D);
     if (!*text) return;
+    const bool cut = w.fontTexture != 0 && w.fontTexelsWide > 0 && clearTexelsLeavePixels();
+    auto shaped = [&](const GlyphQuad& q, char c) {
+        return cut ? inkQuad(q, w.glyphInk[static_cast<unsigned char>(c)], w.fontTexelsWide, w.fontTexelsHigh) : q;
+    };
     if (!outline) {
-        for (const GlyphQuad& q : textQuads(w, scale, x, y, text))
-            drawGlyphQuad(q.s0, q.t0, q.s1, q.t1, q.x, q.y, q.w, q.h);
+        size_t i = 0;
+        for (const GlyphQuad& whole : textQuads(w, scale, x, y, text)) {
+            const GlyphQuad q = shaped(whole, text[i++]);
+            if (q.w != 0.0f) drawGlyphQuad(q.s0, q.t0, q.s1, q.t1, q.x, q.y, q.w, q.h);
+        }
         return;
     }
     const std::vector<GlyphQuad> quads = outlineQuads(w, scale, x, y, text);
     for (size_t first = 0; first < quads.size(); first += 8) {
+        const char c = text[first / 8];
+        if (shaped(quads[first], c).w == 0.0f) continue;  // nothing to draw in any of the eight
         glBegin(GL_QUADS);
-        for (size_t i = first; i < first + 8; ++i) emitCorners(quads[i]);
+        for (size_t i = first; i < first + 8; ++i) emitCorners(shaped(quads[i], c));
         glEnd();
     }
 }
@@ -219,6 +243,77 @@ void buildFont(World& w) {
     w.fontTexture = loadFontTexture("font1.png");
     if (w.fontTexture) setWrapClampClamp(w.fontTexture);
     buildGlyphTable(w);
+    measureGlyphInk(w);
+}
+
+void measureGlyphInk(World& w) {
+    w.fontTexelsWide = w.fontTexelsHigh = 0;
+    if (w.fontTexture == 0) return;
+    glBindTexture(GL_TEXTURE_2D, w.fontTexture);
+    GLint wide = 0, high = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &wide);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &high);
+    if (wide <= 0 || high <= 0) return;
+    std::vector<unsigned char> alpha(static_cast<size_t>(wide) * static_cast<size_t>(high));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+
+    for (int code = 0; code < GlyphTableSize; ++code) {
+        const Glyph& glyph = w.glyphTable[code];
+        GlyphInk& ink = w.glyphInk[code];
+        ink = GlyphInk{};
+        if (!(glyph.s1 > glyph.s0)) continue;  // no cell: its quad stays whole
+        const int first = std::max(0, static_cast<int>(std::floor(glyph.s0 * static_cast<float>(wide))));
+        const int last = std::min(wide, static_cast<int>(std::ceil(glyph.s1 * static_cast<float>(wide))));
+        ink = {last, high, first, 0};  // grows to the ink found; stays empty without
+        for (int row = 0; row < high; ++row)
+            for (int column = first; column < last; ++column) {
+                if (alpha[static_cast<size_t>(row) * static_cast<size_t>(wide) + static_cast<size_t>(column)] == 0)
+                    continue;
+                ink.left = std::min(ink.left, column);
+                ink.right = std::max(ink.right, column + 1);
+                ink.top = std::min(ink.top, row);
+                ink.bottom = std::max(ink.bottom, row + 1);
+            }
+    }
+    w.fontTexelsWide = wide;
+    w.fontTexelsHigh = high;
+}
+
+GlyphQuad inkQuad(const GlyphQuad& quad, const GlyphInk& ink, int32_t texelsWide, int32_t texelsHigh) {
+    const float spanS = quad.s1 - quad.s0, spanT = quad.t1 - quad.t0;
+    if (texelsWide <= 0 || texelsHigh <= 0 || !(spanS > 0.0f) || !(spanT > 0.0f) || quad.w == 0.0f || quad.h == 0.0f)
+        return quad;
+    GlyphQuad cut = quad;
+    if (ink.right <= ink.left || ink.bottom <= ink.top) {
+        cut.w = 0.0f;
+        return cut;
+    }
+    // Texels per pixel along the steeper axis picks the levels sampled: the finer one, floor(lod),
+    // and the next; bilinear filtering in that next level reaches 3 x 2^floor(lod) texels of the
+    // top level from the sample. Half a level more allows for the renderer's estimate of the lod.
+    const float texelsPerPixel = std::max(spanS * static_cast<float>(texelsWide) / std::fabs(quad.w),
+                                          spanT * static_cast<float>(texelsHigh) / std::fabs(quad.h));
+    const float lod = std::max(0.0f, std::log2(texelsPerPixel));
+    const float reach = 4.0f * std::exp2(std::floor(lod + 0.5f));
+
+    const float s0 = std::max(quad.s0, (static_cast<float>(ink.left) - reach) / static_cast<float>(texelsWide));
+    const float s1 = std::min(quad.s1, (static_cast<float>(ink.right) + reach) / static_cast<float>(texelsWide));
+    const float t0 = std::max(quad.t0, (static_cast<float>(ink.top) - reach) / static_cast<float>(texelsHigh));
+    const float t1 = std::min(quad.t1, (static_cast<float>(ink.bottom) + reach) / static_cast<float>(texelsHigh));
+    if (!(s1 > s0) || !(t1 > t0)) {
+        cut.w = 0.0f;
+        return cut;
+    }
+    cut.s0 = s0;
+    cut.s1 = s1;
+    cut.t0 = t0;
+    cut.t1 = t1;
+    cut.x = quad.x + quad.w * (s0 - quad.s0) / spanS;
+    cut.w = quad.w * (s1 - s0) / spanS;
+    cut.y = quad.y + quad.h * (t0 - quad.t0) / spanT;
+    cut.h = quad.h * (t1 - t0) / spanT;
+    return cut;
 }
 
 std::vector<GlyphQuad> textQuads(const World& w, float scale, float x, float y, const char* text) {

@@ -43,6 +43,14 @@ std::vector<GlyphQuad> textQuads(const World& w, float scale, float x, float y, 
 // outside and dx = -2, 0, 2 inside, never the unshifted place.
 std::vector<GlyphQuad> outlineQuads(const World& w, float scale, float x, float y, const char* text);
 
+// The glyph's quad cut down to where its cell has ink, with room around it for the filtering of
+// the mipmap levels a quad of this size samples: the pixels cut away would only have blended in
+// clear texels, which leave the picture as it is. A cell without ink gives a quad of no width.
+// Unmeasured ink (or the zero rectangle of a character without a cell) leaves the quad whole.
+GlyphQuad inkQuad(const GlyphQuad& quad, const GlyphInk& ink, int32_t texelsWide, int32_t texelsHigh);
+// Measures every glyph's ink from the font texture's top level (after buildFont's loading).
+void measureGlyphInk(World& w);
+
 // printf-style text in the current colour and blending, top-left corner at (x, y).
 void drawText(const World& w, float scale, float x, float y, const char* format, ...) BEATLANES_PRINTF(5, 6);
 // The same text as eight copies around its place, for outlines and glows.

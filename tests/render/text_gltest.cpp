@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -41,17 +42,21 @@ uint32_t makeFont(int opaqueRows) {
     return texture;
 }
 
-// A strip whose alpha varies over every cell (a diagonal ramp, clear at the cell's edges), so that
-// blended copies of a glyph overlap at many different strengths.
+// A strip of 64 cells of 32 x 64 texels whose ink is a smaller box in the middle of each cell
+// (columns 10 to 21, rows 16 to 47) with alpha varying over it, so that blended copies of a glyph
+// overlap at many strengths and most of a cell is clear, as in the game's font.
+constexpr int ShadedCellWide = 32, ShadedCellHigh = 64;
+constexpr int InkLeft = 10, InkRight = 22, InkTop = 16, InkBottom = 48;
+
 uint32_t makeShadedFont() {
-    const int width = 64 * 8, height = 16;
+    const int width = 64 * ShadedCellWide, height = ShadedCellHigh;
     std::vector<uint8_t> rgba;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const int inCell = x % 8;
-            const bool edge = inCell == 0 || inCell == 7 || y == 0 || y == height - 1;
+            const int inCell = x % ShadedCellWide;
+            const bool ink = inCell >= InkLeft && inCell < InkRight && y >= InkTop && y < InkBottom;
             for (int c = 0; c < 3; ++c) rgba.push_back(255);
-            rgba.push_back(static_cast<uint8_t>(edge ? 0 : 40 + (inCell * 23 + y * 11) % 215));
+            rgba.push_back(static_cast<uint8_t>(ink ? 40 + (inCell * 23 + y * 11) % 215 : 0));
         }
     const uint32_t texture = uploadTexture(width, height, rgba.data());
     setWrapClampClamp(texture);
@@ -236,6 +241,63 @@ TEST_F(Text, StillGlowIsSeenAsBothPassesEveryTimeItShows) {
         {"Exit", true}, {"Exit", false}, {"Exit", true}, {"Exit", false}};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(w->glowPictureCount, 1);
+}
+
+TEST_F(Text, GlyphInkIsMeasuredFromTheFontsTopLevel) {
+    w->fontTexture = makeShadedFont();
+    measureGlyphInk(*w);
+    EXPECT_EQ(w->fontTexelsWide, 64 * ShadedCellWide);
+    EXPECT_EQ(w->fontTexelsHigh, ShadedCellHigh);
+    const int cell = static_cast<int>(w->glyphTable[static_cast<unsigned char>('A')].s0 * 64);
+    const GlyphInk& a = w->glyphInk[static_cast<unsigned char>('A')];
+    EXPECT_EQ(a.left, cell * ShadedCellWide + InkLeft);
+    EXPECT_EQ(a.right, cell * ShadedCellWide + InkRight);
+    EXPECT_EQ(a.top, InkTop);
+    EXPECT_EQ(a.bottom, InkBottom);
+    w->fontTexture = makeFont(0);  // clear everywhere
+    measureGlyphInk(*w);
+    const GlyphInk& blank = w->glyphInk[static_cast<unsigned char>('A')];
+    EXPECT_LE(blank.right, blank.left);
+}
+
+// Cutting quads to their ink keeps the picture: the same text drawn from whole cells and from
+// cut ones, plain, outlined and glowing, at sizes that sample different mipmap levels. Only the
+// interpolation of texture coordinates from other corners can move a blend by a step or two.
+TEST_F(Text, QuadsCutToTheirInkDrawTheSamePicture) {
+    w->fontTexture = makeShadedFont();
+    measureGlyphInk(*w);
+    const int32_t measuredWide = w->fontTexelsWide;
+    for (float scale : {0.5f, 1.2f, 2.5f, 4.5f}) {
+        const GlyphQuad whole = textQuads(*w, scale, 0, 0, "A")[0];
+        const GlyphQuad cut = inkQuad(whole, w->glyphInk[static_cast<unsigned char>('A')], measuredWide, w->fontTexelsHigh);
+        if (scale > 1.0f) {  // smaller glyphs sample levels so coarse that the whole cell counts
+            EXPECT_LT(std::fabs(cut.w * cut.h), std::fabs(whole.w * whole.h)) << "scale " << scale << " is cut";
+        }
+        std::vector<unsigned char> pictures[2];
+        for (int cut = 0; cut < 2; ++cut) {
+            w->fontTexelsWide = cut ? measuredWide : 0;  // unmeasured ink draws whole cells
+            glClear(GL_COLOR_BUFFER_BIT);
+            paintBackground();
+            glColor4f(1, 0.5f, 0.25f, 0.7f);
+            drawText(*w, scale, 3.3f, 250.6f, "%s", "Ay B.");
+            drawTextOutline(*w, scale, 10.7f, 170.2f, "%s", "Ay B.");
+            drawGlowText(*w, scale, 5.1f, 90.4f, "Ay B.", 0.8f);
+            pictures[cut] = screen();
+        }
+        EXPECT_LE(largestDifference(pictures[0], pictures[1]), 3) << "scale " << scale;
+    }
+}
+
+// Without blending every texel of a cell paints, clear or not: nothing may be cut away.
+TEST_F(Text, WithoutBlendingWholeCellsAreDrawn) {
+    w->fontTexture = makeShadedFont();
+    measureGlyphInk(*w);
+    glDisable(GL_BLEND);
+    glColor4f(1, 0, 0, 1);
+    drawText(*w, 2, 100, 200, "%s", "A");
+    EXPECT_EQ(pixelAt(100, 199), (Colour{255, 0, 0})) << "the cell's clear corner";
+    EXPECT_EQ(pixelAt(131, 136), (Colour{255, 0, 0}));
+    glEnable(GL_BLEND);
 }
 
 TEST_F(Text, EmptyTextBindsTheFontAndDrawsNothing) {

@@ -2,8 +2,11 @@
 // the quads come from the pure layout and the drawn texts reach the World's text tap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/text.h"
@@ -185,3 +188,72 @@ TEST(TextDrawing, GlowTextIsDrawnVerbatimOutlineFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texture coordinate (s, t) shown at overlay point (px, py) of a quad.
+std::pair<float, float> texelAt(const GlyphQuad& q, float px, float py) {
+    return {q.s0 + (q.s1 - q.s0) * (px - q.x) / q.w, q.t0 + (q.t1 - q.t0) * (py - q.y) / q.h};
+}
+
+}  // namespace
+
+// A glyph's quad cut to its ink shows the same texture coordinate at every point it keeps, keeps
+// every point within filtering reach of the ink at the levels its size samples, and lies inside
+// the whole quad.
+TEST(TextInk, CutQuadsKeepTheirMappingAndTheFilteringReach) {
+    auto w = worldWithFont();
+    const int wide = 4096, high = 128;  // the game's strip: cells of 64 x 128 texels
+    const Glyph& a = w->glyphTable[static_cast<unsigned char>('A')];
+    const int cell = static_cast<int>(a.s0 * 64);
+    const GlyphInk ink = {cell * 64 + 6, 25, cell * 64 + 58, 102};
+    struct Case {
+        float scale;
+        float reach;  // top-level texels kept beyond the ink on every side
+    };
+    const Case cases[] = {
+        // scale  reach: 4 x 2^floor(lod + 1/2), lod = log2(4 / scale)
+        {4.5f,    4},    // magnified
+        {3.8f,    4},
+        {2.5f,    8},    // lod 0.68: levels 0 and 1
+        {2.0f,    8},
+        {1.2f,    16},
+        {0.5f,    32},   // lod 3: the whole cell is kept
+    };
+    for (const Case& c : cases) {
+        const GlyphQuad whole = textQuads(*w, c.scale, 100.3f, 500.7f, "A")[0];
+        const GlyphQuad cut = inkQuad(whole, ink, wide, high);
+        const std::string what = "scale " + std::to_string(c.scale);
+        EXPECT_GE(cut.s0, whole.s0) << what;
+        EXPECT_LE(cut.s1, whole.s1) << what;
+        EXPECT_GE(cut.t0, whole.t0) << what;
+        EXPECT_LE(cut.t1, whole.t1) << what;
+        EXPECT_NEAR(cut.s0, std::max(whole.s0, (ink.left - c.reach) / wide), 1e-6f) << what;
+        EXPECT_NEAR(cut.t1, std::min(whole.t1, (ink.bottom + c.reach) / high), 1e-6f) << what;
+        // Both corners, and a point inside, show what the whole quad shows there.
+        for (const auto& at : {std::pair<float, float>{cut.x, cut.y}, {cut.x + cut.w, cut.y + cut.h},
+                               {cut.x + 0.3f * cut.w, cut.y + 0.6f * cut.h}}) {
+            const auto fromCut = texelAt(cut, at.first, at.second);
+            const auto fromWhole = texelAt(whole, at.first, at.second);
+            EXPECT_NEAR(fromCut.first, fromWhole.first, 1e-6f) << what;
+            EXPECT_NEAR(fromCut.second, fromWhole.second, 1e-6f) << what;
+        }
+    }
+    const GlyphQuad outline = outlineQuads(*w, 2.5f, 10, 300, "A")[3];
+    EXPECT_LT(std::fabs(inkQuad(outline, ink, wide, high).h), std::fabs(outline.h)) << "outline copies are cut too";
+}
+
+TEST(TextInk, BlankCellsVanishAndUnmeasuredOrCelllessGlyphsStayWhole) {
+    auto w = worldWithFont();
+    const GlyphQuad space = textQuads(*w, 2.5f, 10, 300, " ")[0];
+    EXPECT_EQ(inkQuad(space, GlyphInk{}, 4096, 128).w, 0.0f) << "no ink: nothing to draw";
+    const GlyphInk ink = {800, 20, 840, 100};
+    const GlyphQuad a = textQuads(*w, 2.5f, 10, 300, "A")[0];
+    const GlyphQuad unmeasured = inkQuad(a, ink, 0, 0);
+    EXPECT_EQ(unmeasured.w, a.w);
+    EXPECT_EQ(unmeasured.s0, a.s0);
+    const GlyphQuad j = textQuads(*w, 2.5f, 10, 300, "J")[0];  // the zero rectangle
+    const GlyphQuad cellless = inkQuad(j, ink, 4096, 128);
+    EXPECT_EQ(cellless.w, j.w);
+    EXPECT_EQ(cellless.x, j.x);
+}
