@@ -171,31 +171,36 @@ void drawLaneFill(const World& w, float x0, float y0, float x1, float y1,
     glEnd();
 }
 
-void drawLaneLine(const World& w, float x0, float y0, float x1, float y1, float s1, float tScale) {
+namespace {
+
+// One side of a glowing strip, from where it starts (h = 0) to where it ends (h = 1).
+struct StripEdge {
+    float x0, y0, x1, y1;
+};
+
+// A glowing line as one quad strip of segments + 1 vertex pairs, h stepping by 1/segments: the
+// glow texture's profile runs across from edge a (s = 0) to edge b (s = s1), t = h x tScale
+// along. Steps of 1/256 and 1/16 are exact in binary, so h reaches 1 exactly.
+void drawGlowStrip(const World& w, float segments, const StripEdge& a, const StripEdge& b, float s1, float tScale) {
     glBegin(GL_QUAD_STRIP);
-    // 1/256 is exact in binary, so h reaches 1 exactly and the strip has 257 vertex pairs.
-    for (float h = 0.0f; h <= 1.0f; h += 1.0f / LineSegments) {
-        const float y = y0 + (y1 - y0) * h;
+    for (float h = 0.0f; h <= 1.0f; h += 1.0f / segments) {
         const float t = h * tScale;
         glTexCoord2f(0.0f, t);
-        gridVertex(w, x0, y);
+        gridVertex(w, a.x0 + (a.x1 - a.x0) * h, a.y0 + (a.y1 - a.y0) * h);
         glTexCoord2f(s1, t);
-        gridVertex(w, x1, y);
+        gridVertex(w, b.x0 + (b.x1 - b.x0) * h, b.y0 + (b.y1 - b.y0) * h);
     }
     glEnd();
 }
 
+}  // namespace
+
+void drawLaneLine(const World& w, float x0, float y0, float x1, float y1, float s1, float tScale) {
+    drawGlowStrip(w, LineSegments, {x0, y0, x0, y1}, {x1, y0, x1, y1}, s1, tScale);  // along y
+}
+
 void drawBorderLine(const World& w, float x0, float y0, float x1, float y1, float s1, float tScale) {
-    glBegin(GL_QUAD_STRIP);
-    for (float h = 0.0f; h <= 1.0f; h += 1.0f / BorderSegments) {
-        const float x = x0 + (x1 - x0) * h;
-        const float t = h * tScale;
-        glTexCoord2f(0.0f, t);
-        gridVertex(w, x, y1);
-        glTexCoord2f(s1, t);
-        gridVertex(w, x, y0);
-    }
-    glEnd();
+    drawGlowStrip(w, BorderSegments, {x0, y1, x1, y1}, {x0, y0, x1, y0}, s1, tScale);  // along x
 }
 
 void drawLaneField(World& w) {

@@ -50,6 +50,11 @@ constexpr float ItemScale = 3.8f;
 constexpr float CaptionScale = 2.5f;
 constexpr float CaptionGlyphWidth = 40.0f;  // one character at the caption scale
 constexpr float CaptionShowsFor = 12.0f;    // a row is not looked at this long after its start
+// Caption lines hang this far below the top of the overlay: the first line, the first line of an
+// emphasised caption (raised), and the second line.
+constexpr int FirstLineDrop = 200;
+constexpr int RaisedFirstLineDrop = 150;
+constexpr int SecondLineDrop = 300;
 
 // Width in whole overlay units of a caption line at the wobbled scale.
 int captionWidth(const char* line, float wobble) {
@@ -110,10 +115,10 @@ int tutorialCaptionLines(const World& w, double t, int width, int height,
         if (fade <= 0.0f) continue;
 
         float alpha = pulse * 0.75f * fade;
-        float firstY = static_cast<float>(height - 200);
+        float firstY = static_cast<float>(height - FirstLineDrop);
         if (row.emphasis) {
             alpha *= 0.8f;
-            firstY = static_cast<float>(height - 150);
+            firstY = static_cast<float>(height - RaisedFirstLineDrop);
         }
         const int firstWidth = captionWidth(row.firstLine, wobble);
         lines[count++] = {row.firstLine, CaptionScale * wobble,
@@ -123,7 +128,7 @@ int tutorialCaptionLines(const World& w, double t, int width, int height,
             const int secondWidth = captionWidth(row.secondLine, wobble);
             lines[count++] = {row.secondLine, CaptionScale * wobble,
                               centre + swayX - static_cast<float>(secondWidth / 2),
-                              static_cast<float>(height - 300) + swayY, alpha};
+                              static_cast<float>(height - SecondLineDrop) + swayY, alpha};
         }
     }
     return count;
