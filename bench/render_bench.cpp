@@ -42,6 +42,17 @@ void BM_MenuFramePointerMoving(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuFramePointerMoving)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// The floor under every frame: clearing the buffers and presenting them, nothing drawn.
+void BM_ClearAndPresentOnly(benchmark::State& state) {
+    if (!haveWindow(state)) return;
+    for (auto _ : state) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glfwSwapBuffers(scenes::window());
+    }
+}
+BENCHMARK(BM_ClearAndPresentOnly)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // Play twenty seconds into a game, or six into the tutorial (two captions showing), the left
 // button held and the pointer wandering over the lanes.
 void BM_PlayFrame(benchmark::State& state) {
@@ -110,8 +121,7 @@ void BM_DrawLaneField(benchmark::State& state) {
     if (!haveWindow(state)) return;
     auto w = busyScene(0);
     for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        drawLaneField(*w);
+        drawLaneField(*w);  // additive: the picture saturates, the cost stays the same
         glFinish();
     }
     state.SetItemsProcessed(state.iterations());
