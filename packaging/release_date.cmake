@@ -1,0 +1,15 @@
+# BEATLANES_RELEASE_DATE (YYYY-MM-DD) for the AppStream component: the date of the changelog's last
+# entry ("Fri, 18 Dec 2026 ..."), so that a new version is dated in one place.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/changelog)
+file(STRINGS packaging/changelog CHANGELOG_TRAILER REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT CHANGELOG_TRAILER MATCHES ", ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "packaging/changelog: no date in the last entry's trailer line")
+endif()
+set(RELEASE_YEAR ${CMAKE_MATCH_3})
+set(MONTHS Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND MONTHS ${CMAKE_MATCH_2} RELEASE_MONTH)
+math(EXPR RELEASE_MONTH "${RELEASE_MONTH} + 1")
+math(EXPR RELEASE_DAY "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^([0-9])$" "0\\1" RELEASE_MONTH ${RELEASE_MONTH})
+string(REGEX REPLACE "^([0-9])$" "0\\1" RELEASE_DAY ${RELEASE_DAY})
+set(BEATLANES_RELEASE_DATE ${RELEASE_YEAR}-${RELEASE_MONTH}-${RELEASE_DAY})
