@@ -1,6 +1,7 @@
 // The entry point: opens the one 1024x768 window through GLFW, starts the game and runs the frame
 // loop until Escape, the window's closing or "Exit".
 #include <GLFW/glfw3.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -11,13 +12,15 @@
 #include "app/platform.h"
 #include "app/platform_glfw.h"
 #include "app/startup.h"
+#include "app/window_hints.h"
 #include "music/midi_out.h"
 #include "render/scene.h"
+#include "render/textures.h"
 
 namespace {
 
-constexpr int WindowWidth = 1024;
-constexpr int WindowHeight = 768;
+constexpr int WindowWidth = GameWindowWidth;
+constexpr int WindowHeight = GameWindowHeight;
 
 const char* glfwErrorText() {
     const char* description = nullptr;
@@ -34,14 +37,7 @@ bool displayOffersGameMode(GLFWmonitor* monitor) {
 }
 
 GLFWwindow* createGameWindow(GLFWmonitor* monitor) {
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_RED_BITS, 8);
-    glfwWindowHint(GLFW_GREEN_BITS, 8);
-    glfwWindowHint(GLFW_BLUE_BITS, 8);
-    glfwWindowHint(GLFW_ALPHA_BITS, 8);
-    glfwWindowHint(GLFW_DEPTH_BITS, 32);
-    glfwWindowHint(GLFW_STENCIL_BITS, 0);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    setGameWindowHints();
     return glfwCreateWindow(WindowWidth, WindowHeight, "beatlanes", monitor, nullptr);
 }
 
@@ -125,21 +121,53 @@ void runFrameLoop(World& w, GLFWwindow* window) {
     }
 }
 
+// Start-up work that needs no OpenGL context runs on two threads of its own while the main thread
+// opens the window, which with a software renderer is the longest step: the synthesizer with its
+// SoundFont and instruments, and the decoding of every picture. Each touches nothing the main
+// thread touches meanwhile (the World's MIDI fields; the textures' own table of decoded
+// pictures), and each is joined before its results are first used. The game itself then runs on
+// the main thread alone.
+struct StartupThreads {
+    std::thread sound;
+    std::thread pictures;
+
+    void joinPictures() {
+        if (pictures.joinable()) pictures.join();
+    }
+    void joinAll() {
+        joinPictures();
+        if (sound.joinable()) sound.join();
+    }
+};
+
+// Large blocks (decoded pictures, the renderer's scratch, SoundFont tables) go straight to mmap
+// and back to the system when freed, instead of staying in the heap for the whole run.
+void tuneMemory() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    tuneMemory();
     static World world;  // large tables: kept off the stack
     World& w = world;
     const CommandLine line = readOptions(w, argc, argv);
     if (line.action != CommandLine::Play) return answerCommandLine(line, stdout, stderr);
 
+    StartupThreads threads;
+    threads.sound = std::thread([&w] { startSound(w); });
+    threads.pictures = std::thread(decodeStartupPictures);
+
     if (!glfwInit()) {
         std::fprintf(stderr, "beatlanes: cannot start the window system: %s\n", glfwErrorText());
+        threads.joinAll();
+        stopMidi(w);
         return 1;
     }
     GLFWwindow* window = openWindow(w);
     if (!window) {
         std::fprintf(stderr, "beatlanes: cannot open the game window: %s\n", glfwErrorText());
+        threads.joinAll();
+        stopMidi(w);
         glfwTerminate();
         return 1;
     }
@@ -152,9 +180,13 @@ int main(int argc, char** argv) {
     glfwSetInputMode(window, GLFW_STICKY_KEYS, GLFW_TRUE);
     glfwSetInputMode(window, GLFW_STICKY_MOUSE_BUTTONS, GLFW_TRUE);
     if (glfwRawMouseMotionSupported()) glfwSetInputMode(window, GLFW_RAW_MOUSE_MOTION, GLFW_TRUE);
-    startGame(w, static_cast<uint32_t>(std::time(nullptr)));
+    seedRandom(w, static_cast<uint32_t>(std::time(nullptr)));
     glfwSwapInterval(1);
+    threads.joinPictures();
     loadAssets(w);
+    dropPicturesDecodedAhead();
+    threads.joinAll();  // the menu's first frame plays nothing, but the loop must own MIDI from here
+    malloc_trim(0);     // hand back what loading left free in the heap
 
     runFrameLoop(w, window);
     stopMidi(w);

@@ -2,6 +2,7 @@
 #include "app/startup.h"
 
 #include <cstring>
+#include <string>
 
 #include "game/lanes.h"
 #include "models/model_library.h"
@@ -82,8 +83,21 @@ int answerCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err) {
 
 void startGame(World& w, uint32_t seed) {
     seedRandom(w, seed);
+    startSound(w);
+}
+
+void startSound(World& w) {
     startMidi(w);
     setupChannels(w);
+}
+
+void decodeStartupPictures() {
+    decodePictureAhead(FontPicture);
+    for (const char* name : ModelTextureNames) {
+        if (!decodePictureAhead((std::string(name) + ".png").c_str()))
+            decodePictureAhead((std::string(name) + ".jpg").c_str());
+    }
+    decodePictureAhead(EarthPicture);
 }
 
 struct FixedEntity {

@@ -1,9 +1,12 @@
-// A probe the real-binary benchmark preloads into the game (LD_PRELOAD). It stands in front of
-// GLFW's buffer swap, passes every swap on to GLFW's own, and notes two things:
+// A probe the real-binary benchmark preloads into a program (LD_PRELOAD): the game, the bare
+// window and the peer game it is compared with. It stands in front of the buffer swap (GLFW's for
+// our programs, SDL's for the peer), passes every swap on to the real one, and notes:
 //   - the wall clock (nanoseconds since the epoch) when the first frame's swap has returned,
 //     written once to the file named by BEATLANES_FIRST_FRAME_FILE;
 //   - the number of frames swapped so far, with the time, rewritten at most four times a
-//     second to the file named by BEATLANES_FRAME_COUNT_FILE, from which the frame rate follows.
+//     second to the file named by BEATLANES_FRAME_COUNT_FILE, from which the frame rate follows;
+//   - the time of every swap, one line each, appended to BEATLANES_FRAME_TIMES_FILE and flushed
+//     with the frame count, from which the frame intervals follow.
 // Built by bench/startup_bench.sh, not by CMake: it is no part of the game.
 #include <dlfcn.h>
 
@@ -12,6 +15,7 @@
 #include <ctime>
 
 struct GLFWwindow;
+struct SDL_Window;
 
 namespace {
 
@@ -33,18 +37,40 @@ void writeLine(const char* variable, long long a, long long b, bool both) {
     }
 }
 
+FILE* frameTimesFile() {
+    static FILE* file = [] {
+        const char* path = std::getenv("BEATLANES_FRAME_TIMES_FILE");
+        return path && *path ? std::fopen(path, "a") : nullptr;
+    }();
+    return file;
+}
+
+void afterSwap() {
+    static long long frames = 0;
+    static long long lastWritten = 0;
+    const long long now = nowNanoseconds();
+    if (++frames == 1) writeLine("BEATLANES_FIRST_FRAME_FILE", now, 0, false);
+    FILE* times = frameTimesFile();
+    if (times) std::fprintf(times, "%lld\n", now);
+    if (now - lastWritten >= 250000000LL) {
+        writeLine("BEATLANES_FRAME_COUNT_FILE", frames, now, true);
+        if (times) std::fflush(times);
+        lastWritten = now;
+    }
+}
+
 }  // namespace
 
 extern "C" void glfwSwapBuffers(GLFWwindow* window) {
     using Swap = void (*)(GLFWwindow*);
     static Swap realSwap = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "glfwSwapBuffers"));
-    static long long frames = 0;
-    static long long lastWritten = 0;
     if (realSwap) realSwap(window);
-    const long long now = nowNanoseconds();
-    if (++frames == 1) writeLine("BEATLANES_FIRST_FRAME_FILE", now, 0, false);
-    if (now - lastWritten >= 250000000LL) {
-        writeLine("BEATLANES_FRAME_COUNT_FILE", frames, now, true);
-        lastWritten = now;
-    }
+    afterSwap();
+}
+
+extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
+    using Swap = void (*)(SDL_Window*);
+    static Swap realSwap = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
+    if (realSwap) realSwap(window);
+    afterSwap();
 }

@@ -1,30 +1,45 @@
 #!/usr/bin/env bash
-# The real binary's own figures, under a private Xvfb with Mesa's software renderer, started as a
-# player starts it (no option: full screen at 1024x768):
-#   - time from start (exec) to the first menu frame on screen, over several starts;
-#   - peak and current resident memory after idling on the menu;
-#   - CPU use while idling on the menu, in % of one core (all threads: the game's, the software
-#     renderer's and the synthesizer's), and the frame rate it keeps there; then the same while
-#     the pointer moves about the menu.
-# Each is measured with sound rendered by the synthesizer (FluidSynth's file driver writing a
-# WAV, as a machine with a sound card would run it) and without any sound output.
+# The real binary's own figures, side by side with two others, all in one private Xvfb with Mesa's
+# software renderer and all in a 1024x768 window:
+#   - floor: bench's bare_window, the game's window with the same hints, cleared and swapped;
+#   - game:  beatlanes -windowed, the synthesizer rendering into a WAV (FluidSynth's file
+#            driver, as a machine with a sound card would run it), and once more without any
+#            sound output;
+#   - peer:  Chromium B.S.U. (Debian's chromium-bsu), another small OpenGL arcade shooter,
+#            installed for this benchmark only.
+# Figures, each the median of several starts or windows:
+#   - time from start (exec) to the first frame on screen, and peak resident memory a second and
+#     a half after it (all three programs, started in turn so that load falls on each alike);
+#   - CPU use in % of one core, all threads counted, and frames a second: idling on the menu (game
+#     and peer), moving the pointer about the menu, and playing (game);
+#   - the frame interval's median, 99th percentile and longest while playing.
+# The ratios say how the game stands against the peer and the floor.
 #
-#   bench/startup_bench.sh [BINARY [DATA_DIR]]     (defaults: build-bench/beatlanes, its data/)
+#   bench/startup_bench.sh [BINARY [DATA_DIR [BARE_WINDOW]]]
+#       (defaults: build-bench/beatlanes, its data/, build-bench/bench/bare_window)
 #
-# Prints one line per figure. The first frame and the frame rate are seen by a small probe
-# preloaded into the game (bench/first_frame_probe.cpp) that watches its buffer swaps.
+# The first frame and the frame times are seen by a small probe preloaded into each program
+# (bench/first_frame_probe.cpp) that watches its buffer swaps.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(realpath "${1:-$here/../build-bench/beatlanes}")
 data=$(realpath "${2:-$(dirname "$bin")/data}")
+bare=$(realpath "${3:-$(dirname "$bin")/bench/bare_window}")
+peer=${BEATLANES_BENCH_PEER:-/usr/games/chromium-bsu}
 starts=${BEATLANES_BENCH_STARTS:-5}
-idle_seconds=${BEATLANES_BENCH_IDLE_SECONDS:-10}
+windows=${BEATLANES_BENCH_WINDOWS:-5}       # CPU windows of 2 s each
 [ -x "$bin" ] || { echo "no game binary at $bin (build it first: scripts/bench.sh)" >&2; exit 1; }
+[ -x "$bare" ] || { echo "no bare-window program at $bare (build it first: scripts/bench.sh)" >&2; exit 1; }
+if [ ! -x "$peer" ]; then
+  echo "installing chromium-bsu, the peer game, for this benchmark only"
+  sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends chromium-bsu >/dev/null
+fi
 
 work=$(mktemp -d)
-game_pid="" xvfb_pid=""
+pid="" xvfb_pid=""
 cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -33,6 +48,7 @@ trap cleanup EXIT
 
 c++ -O2 -shared -fPIC -o "$work/first_frame_probe.so" "$here/first_frame_probe.cpp" -ldl
 ln -s "$data" "$work/data"
+mkdir -p "$work/home"   # the peer writes its settings and scores here, not in the user's home
 
 exec 9>"$work/display"
 Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
@@ -41,72 +57,121 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
-# start_game SOUND: starts the game from the scratch directory with the probe; SOUND is "wav"
-# (the synthesizer renders into a WAV) or "none" (no audio output can be opened).
-start_game() {
-  rm -f "$work/first_frame" "$work/frame_count"
-  local sound=(BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$work/sound.wav")
-  [ "$1" = none ] && sound=(BEATLANES_AUDIO_DRIVER=none-such)
+# start WHAT: floor, game, game-silent or peer, from the scratch directory, with the probe.
+start() {
+  rm -f "$work/first_frame" "$work/frame_count" "$work/frame_times"
+  local command
+  case "$1" in
+    floor) command=("$bare" -windowed) ;;
+    game) command=(env BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$work/sound.wav" "$bin" -windowed) ;;
+    game-silent) command=(env BEATLANES_AUDIO_DRIVER=none-such "$bin" -windowed) ;;
+    peer) command=(env HOME="$work/home" "$peer" -w -v 3) ;;
+  esac
   started_ns=$(date +%s%N)
-  (cd "$work" && exec env "${sound[@]}" BEATLANES_FIRST_FRAME_FILE="$work/first_frame" BEATLANES_FRAME_COUNT_FILE="$work/frame_count" \
-    LD_PRELOAD="$work/first_frame_probe.so" "$bin" </dev/null >"$work/game.out" 2>&1) &
-  game_pid=$!
+  (cd "$work" && exec env BEATLANES_FIRST_FRAME_FILE="$work/first_frame" BEATLANES_FRAME_COUNT_FILE="$work/frame_count" \
+    BEATLANES_FRAME_TIMES_FILE="$work/frame_times" LD_PRELOAD="$work/first_frame_probe.so" "${command[@]}" \
+    </dev/null >"$work/out" 2>&1) &
+  pid=$!
 }
 
-end_game() {
-  xdotool key Escape
-  for _ in $(seq 200); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
-  kill "$game_pid" 2>/dev/null || true
-  wait "$game_pid" 2>/dev/null || true
-  game_pid=""
+finish() {
+  xdotool key Escape 2>/dev/null || true
+  for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=""
 }
 
-# Milliseconds from start to the first frame on screen, once the game has shown it.
+# Milliseconds from start to the first frame on screen, once it has been shown.
 first_frame_ms() {
   for _ in $(seq 400); do
     [ -s "$work/first_frame" ] && { echo $(( ($(cat "$work/first_frame") - started_ns) / 1000000 )); return 0; }
     sleep 0.025
   done
-  echo "the game showed no frame within 10 s" >&2; return 1
+  echo "no frame within 10 s" >&2; return 1
 }
 
-status_kb() { awk -v field="$1:" '$1 == field { print $2 }' "/proc/$game_pid/status"; }
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }   # user + system, whole process
+# The process tree's peak resident memory in MiB (the game's env wrapper has exec'd by now).
+peak_mib() { awk '$1 == "VmHWM:" { printf "%.0f", $2 / 1024 }' "/proc/$pid/status"; }
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }   # user + system, all threads
+hz=$(getconf CLK_TCK)
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-for sound in wav none; do
-  times=()
-  for _ in $(seq "$starts"); do
-    start_game "$sound"
-    times+=("$(first_frame_ms)")
-    sleep 0.5
-    end_game
+# cpu_windows LABEL: the median over $windows windows of 2 s of CPU use and frame rate.
+cpu_windows() {
+  local cpus=() fpss=() t0 w0 f0 a0 t1 w1 f1 a1
+  for _ in $(seq "$windows"); do
+    t0=$(cpu_ticks); w0=$(date +%s%N); read -r f0 a0 <"$work/frame_count"
+    sleep 2
+    t1=$(cpu_ticks); w1=$(date +%s%N); read -r f1 a1 <"$work/frame_count"
+    cpus+=("$(awk -v t=$((t1 - t0)) -v hz="$hz" -v ns=$((w1 - w0)) 'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) }')")
+    fpss+=("$(awk -v f=$((f1 - f0)) -v ns=$((a1 - a0)) 'BEGIN { printf "%.1f", (ns > 0 ? f / (ns / 1e9) : 0) }')")
   done
-  sorted=$(printf '%s\n' "${times[@]}" | sort -n | tr '\n' ' ')
-  echo "first menu frame, sound $sound: median $(printf '%s\n' "${times[@]}" | median) ms after start (all: ${sorted% })"
+  cpu=$(printf '%s\n' "${cpus[@]}" | median)
+  fps=$(printf '%s\n' "${fpss[@]}" | median)
+  printf '%-44s %6s %% of one core at %5s frames a second (CPU per frame %s ms; windows: %s)\n' "$1" "$cpu" "$fps" \
+    "$(awk -v c="$cpu" -v f="$fps" 'BEGIN { printf "%.1f", (f > 0 ? 10 * c / f : 0) }')" "$(printf '%s ' "${cpus[@]}")"
+}
 
-  start_game "$sound"
-  first_frame_ms >/dev/null
-  sleep 2   # past start-up
-  ticks_before=$(cpu_ticks); wall_before=$(date +%s%N); read -r frames_before at_before <"$work/frame_count"
-  sleep "$idle_seconds"
-  ticks_after=$(cpu_ticks); wall_after=$(date +%s%N); read -r frames_after at_after <"$work/frame_count"
-  hz=$(getconf CLK_TCK)
-  cpu=$(awk -v t=$((ticks_after - ticks_before)) -v hz="$hz" -v ns=$((wall_after - wall_before)) 'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) }')
-  fps=$(awk -v f=$((frames_after - frames_before)) -v ns=$((at_after - at_before)) 'BEGIN { printf "%.0f", f / (ns / 1e9) }')
-  echo "idling on the menu, sound $sound: $cpu % of one core over ${idle_seconds} s, at $fps frames a second ($(nproc) processors)"
-  # The same while the player moves the pointer about the menu without choosing.
-  ( for _ in $(seq 1000); do xdotool mousemove_relative -- 0 7; sleep 0.01; xdotool mousemove_relative -- 0 -7; sleep 0.01; done ) &
-  mover=$!
-  sleep 1
-  ticks_before=$(cpu_ticks); wall_before=$(date +%s%N); read -r frames_before at_before <"$work/frame_count"
-  sleep 5
-  ticks_after=$(cpu_ticks); wall_after=$(date +%s%N); read -r frames_after at_after <"$work/frame_count"
-  kill "$mover" 2>/dev/null || true; wait "$mover" 2>/dev/null || true
-  cpu=$(awk -v t=$((ticks_after - ticks_before)) -v hz="$hz" -v ns=$((wall_after - wall_before)) 'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) }')
-  fps=$(awk -v f=$((frames_after - frames_before)) -v ns=$((at_after - at_before)) 'BEGIN { printf "%.0f", f / (ns / 1e9) }')
-  echo "moving the pointer on the menu, sound $sound: $cpu % of one core over 5 s, at $fps frames a second"
-  echo "resident memory, sound $sound: peak $(( $(status_kb VmHWM) / 1024 )) MiB, now $(( $(status_kb VmRSS) / 1024 )) MiB"
-  end_game
+# Frame intervals from the probe's swap times since $1 (ns): median, 99th percentile, longest.
+frame_intervals() {
+  awk -v from="$1" '$1 >= from { if (last) print ($1 - last) / 1e6; last = $1 }' "$work/frame_times" | sort -n |
+    awk '{ v[NR] = $1 } END { if (NR == 0) { print "no frames"; exit }
+      p99 = v[int(0.99 * NR + 0.5) > 0 ? int(0.99 * NR + 0.5) : 1]
+      printf "median %.2f ms, 99th percentile %.2f ms, longest %.2f ms over %d intervals; shortest %.2f ms\n", v[int((NR + 1) / 2)], p99, v[NR], NR, v[1] }'
+}
+
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) processors)"
+
+# ---- start-up and memory, the programs started in turn ----
+declare -A first peak
+programs=(floor game game-silent peer)
+for _ in $(seq "$starts"); do
+  for p in "${programs[@]}"; do
+    start "$p"
+    first[$p]+="$(first_frame_ms) "
+    sleep 1.5
+    peak[$p]+="$(peak_mib) "
+    finish
+  done
 done
+declare -A first_median peak_median
+for p in "${programs[@]}"; do
+  first_median[$p]=$(tr ' ' '\n' <<<"${first[$p]}" | grep . | median)
+  peak_median[$p]=$(tr ' ' '\n' <<<"${peak[$p]}" | grep . | median)
+  printf '%-12s first frame %5s ms (all: %s)  peak resident %4s MiB (all: %s)\n' "$p" "${first_median[$p]}" \
+    "${first[$p]% }" "${peak_median[$p]}" "${peak[$p]% }"
+done
+g=${first_median[game]} pf=${first_median[peer]} fl=${first_median[floor]}
+echo "first frame: game $g ms, peer $pf ms: $(ratio "$pf" "$g") times as soon as the peer (target 1.5);" \
+  "$((g - fl)) ms after the floor's $fl ms (target at most 60)"
+g=${peak_median[game]} pf=${peak_median[peer]} fl=${peak_median[floor]}
+echo "peak resident: game $g MiB, peer $pf MiB: $(ratio "$g" "$pf") of the peer's (target below 1);" \
+  "$((g - fl)) MiB above the floor's $fl MiB (target at most 45)"
+
+# ---- CPU and frame rate ----
+start peer
+first_frame_ms >/dev/null
+sleep 2
+cpu_windows "peer, on its menu"
+finish
+
+start game
+first_frame_ms >/dev/null
+sleep 2   # past start-up and into the idle menu's slow redraw
+cpu_windows "game, idling on the menu"
+( for _ in $(seq 3000); do xdotool mousemove_relative -- 0 7; sleep 0.01; xdotool mousemove_relative -- 0 -7; sleep 0.01; done ) &
+mover=$!
+sleep 1
+cpu_windows "game, pointer moving on the menu"
+kill "$mover" 2>/dev/null || true; wait "$mover" 2>/dev/null || true
+# "Play": in a window the pointer starts at the window's centre, on "Play".
+xdotool mousemove_relative -- 0 -30; sleep 0.3; xdotool click 1
+sleep 3
+from=$(date +%s%N)
+cpu_windows "game, playing"
+echo "frame intervals while playing: $(frame_intervals "$from")"
+finish
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -9,9 +9,10 @@
 #include "models/model_drawing.h"
 #include "render/textures.h"
 
-namespace {
+const char* const ModelTextureNames[ModelTextureCount] = {"top",    "claw",   "base", "crate",
+                                                           "crate2", "crate3", "top2"};
 
-const char* const ModelTextureNames[] = {"top", "claw", "base", "crate", "crate2", "crate3", "top2"};
+namespace {
 
 struct LatheMeshRow {
     const char* name;

@@ -22,6 +22,10 @@ uint32_t findTexture(const World& w, const char* name);
 // The built lathe mesh of that name, or none (also for an entry that has no mesh).
 const Mesh* findLatheMesh(const World& w, const char* name);
 
+// The model textures, registered in this order.
+constexpr int ModelTextureCount = 7;
+extern const char* const ModelTextureNames[ModelTextureCount];
+
 // Loads name + ".png", else name + ".jpg", and lists the texture under name if either loaded.
 void registerTexture(World& w, const char* name);
 // Appends a part with the identity placement; a missing mesh adds nothing.

@@ -261,7 +261,7 @@ float earthGrey(const World& w) { return w.inMenu ? 0.6f : 0.3f; }
 // ---- drawing ----
 
 void loadEarthPicture(World& w) {
-    w.earthTexture = loadUnscaledTexture("earth2.jpg", EarthPictureWidth, EarthPictureHeight);
+    w.earthTexture = loadUnscaledTexture(EarthPicture, EarthPictureWidth, EarthPictureHeight);
 }
 
 void drawPyramid(float radius, float apexHeight, const float normals[5][3]) {

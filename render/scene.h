@@ -12,7 +12,8 @@
 // exactly this size is shown texel for pixel.
 constexpr int32_t EarthPictureWidth = 1024;
 constexpr int32_t EarthPictureHeight = 512;
-// Loads "earth2.jpg" into earthTexture (0 when missing).
+constexpr const char EarthPicture[] = "earth2.jpg";
+// Loads EarthPicture into earthTexture (0 when missing).
 void loadEarthPicture(World& w);
 
 void renderFrame(World& w);

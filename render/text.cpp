@@ -240,7 +240,7 @@ void buildGlyphTable(World& w) {
 }
 
 void buildFont(World& w) {
-    w.fontTexture = loadFontTexture("font1.png");
+    w.fontTexture = loadFontTexture(FontPicture);
     if (w.fontTexture) setWrapClampClamp(w.fontTexture);
     buildGlyphTable(w);
     measureGlyphInk(w);

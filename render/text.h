@@ -20,6 +20,7 @@
 // places in the capitals hold "=", ":", "-" and ",".
 constexpr const char GlyphOrder[] = " 0123456789.ABCDEFGHI=KLMNOP:RSTUVW-Y,abcdefghijklmnopqrstuvwxyz";
 constexpr int GlyphCells = 64;
+constexpr const char FontPicture[] = "font1.png";
 constexpr float GlyphAdvance = 16;   // overlay units the pen moves per character at scale 1
 constexpr float GlyphHeight = 32;    // overlay units a character hangs below its y at scale 1
 constexpr int TextCapacity = 1000;   // formatting buffer; longer texts are cut to 999 characters

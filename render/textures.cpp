@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -57,12 +58,36 @@ DecodedImage decodeFile(const std::string& path) {
     return image;
 }
 
-DecodedImage findAndDecode(const char* name) {
+DecodedImage decodeFirstFound(const char* name) {
     for (const std::string& path : imageSearchPaths(name, programDirectory())) {
         DecodedImage image = decodeFile(path);
         if (image.rgba) return image;
     }
     return DecodedImage();
+}
+
+// Pictures decoded ahead on the start-up thread, by name, until a load takes them.
+struct DecodedAhead {
+    std::string name;
+    DecodedImage image;
+};
+std::mutex decodedAheadLock;
+std::vector<DecodedAhead> decodedAhead;
+
+DecodedImage takeDecodedAhead(const char* name) {
+    std::lock_guard<std::mutex> hold(decodedAheadLock);
+    for (size_t i = 0; i < decodedAhead.size(); ++i) {
+        if (decodedAhead[i].name != name) continue;
+        DecodedImage image = std::move(decodedAhead[i].image);
+        decodedAhead.erase(decodedAhead.begin() + i);
+        return image;
+    }
+    return DecodedImage();
+}
+
+DecodedImage findAndDecode(const char* name) {
+    DecodedImage image = takeDecodedAhead(name);
+    return image.rgba ? std::move(image) : decodeFirstFound(name);
 }
 
 // The font's shapes: alpha from red when the file had no alpha of its own (1 or 3 channels).
@@ -135,6 +160,20 @@ void setWrapClampClamp(uint32_t texture) {
 
 uint32_t uploadTexture(int32_t width, int32_t height, const uint8_t* pixels) {
     return uploadMipmapped(width, height, GL_RGBA8, GL_RGBA, pixels);
+}
+
+bool decodePictureAhead(const char* name) {
+    DecodedImage image = decodeFirstFound(name);
+    if (!image.rgba) return false;
+    std::lock_guard<std::mutex> hold(decodedAheadLock);
+    decodedAhead.push_back({name, std::move(image)});
+    return true;
+}
+
+void dropPicturesDecodedAhead() {
+    std::lock_guard<std::mutex> hold(decodedAheadLock);
+    decodedAhead.clear();
+    decodedAhead.shrink_to_fit();
 }
 
 uint32_t loadTexture(const char* name) {

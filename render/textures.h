@@ -2,7 +2,8 @@
 // alpha-only font variant that carries the letter shapes, pictures shown only at their own size,
 // and the one sampling setup every texture uses.
 // A texture is an OpenGL texture name; 0 means none, and every failed load returns 0 quietly.
-// Everything here runs on the main thread with the window's context current, at start-up.
+// Everything here runs on the main thread with the window's context current, at start-up, except
+// decodePictureAhead, which needs no context.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,6 +22,13 @@ uint32_t loadFontTexture(const char* name);
 // A new texture from width x height RGBA bytes, rows from the top, with the full mipmap chain and
 // the default sampling; it is left bound. The caller keeps the pixels. 0 if it cannot be made.
 uint32_t uploadTexture(int32_t width, int32_t height, const uint8_t* pixels);
+// Decoding needs no OpenGL context, so start-up decodes its pictures on a thread of its own while
+// the window opens. decodePictureAhead decodes the picture of that name (same lookup as the loads)
+// and keeps it; the next load of that name takes it instead of reading the file again. False when
+// no candidate path holds a picture we can decode. Safe to call from any thread.
+bool decodePictureAhead(const char* name);
+// Frees the pictures decoded ahead that no load has taken.
+void dropPicturesDecodedAhead();
 // On the bound texture: repeat in s and t, linear magnification, trilinear minification.
 void setDefaultSampling();
 // Binds the texture and clamps it to its edges in s and t (the font, the lane-line glow).

@@ -15,4 +15,4 @@ cmake --build build-bench -j "${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 echo "== benchmarks"
 tests/with_xvfb.sh build-bench/bench/beatlanes_bench "$@"
 echo "== the real binary under Xvfb"
-bench/startup_bench.sh build-bench/beatlanes build-bench/data
+bench/startup_bench.sh build-bench/beatlanes build-bench/data build-bench/bench/bare_window
