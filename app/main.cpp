@@ -36,11 +36,6 @@ bool displayOffersGameMode(GLFWmonitor* monitor) {
     return false;
 }
 
-GLFWwindow* createGameWindow(GLFWmonitor* monitor) {
-    setGameWindowHints();
-    return glfwCreateWindow(WindowWidth, WindowHeight, "beatlanes", monitor, nullptr);
-}
-
 // Full screen only at exactly 1024x768; anything else falls back to a normal window, once.
 GLFWwindow* openWindow(World& w) {
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();

@@ -1,13 +1,15 @@
-// The hints the game's window is opened with: 1024x768, RGBA 8/8/8/8, a 32-bit depth buffer, no
-// stencil, not resizable. Shared with the bare-window program in bench/, which measures what
-// opening this same window costs before the game does anything.
+// The game's window: 1024x768, RGBA 8/8/8/8, a 32-bit depth buffer, no stencil, not resizable.
+// Shared with the bare-window program in bench/, which measures what opening this same window
+// costs before the game does anything.
 #pragma once
 #include <GLFW/glfw3.h>
+
+#include <initializer_list>
 
 constexpr int GameWindowWidth = 1024;
 constexpr int GameWindowHeight = 768;
 
-inline void setGameWindowHints() {
+inline void setGameWindowHints(int contextApi) {
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_RED_BITS, 8);
     glfwWindowHint(GLFW_GREEN_BITS, 8);
@@ -16,4 +18,18 @@ inline void setGameWindowHints() {
     glfwWindowHint(GLFW_DEPTH_BITS, 32);
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, contextApi);
+}
+
+// The context comes from EGL where the system has it: with Mesa that opens the window in well
+// under half the time GLX takes, which spends most of it matching hundreds of framebuffer
+// configurations. Where EGL is missing or refuses, GLX as before. The OpenGL the game draws with
+// is the same either way.
+inline GLFWwindow* createGameWindow(GLFWmonitor* monitor) {
+    for (const int api : {GLFW_EGL_CONTEXT_API, GLFW_NATIVE_CONTEXT_API}) {
+        setGameWindowHints(api);
+        if (GLFWwindow* window = glfwCreateWindow(GameWindowWidth, GameWindowHeight, "beatlanes", monitor, nullptr))
+            return window;
+    }
+    return nullptr;
 }

@@ -15,9 +15,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "-windowed") == 0) fullscreen = false;
     if (!glfwInit()) return 1;
-    setGameWindowHints();
-    GLFWwindow* window = glfwCreateWindow(GameWindowWidth, GameWindowHeight, "beatlanes",
-                                          fullscreen ? glfwGetPrimaryMonitor() : nullptr, nullptr);
+    GLFWwindow* window = createGameWindow(fullscreen ? glfwGetPrimaryMonitor() : nullptr);
     if (!window) return 1;
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
