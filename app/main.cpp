@@ -61,14 +61,21 @@ double refreshPeriod(GLFWwindow* window) {
     return 1.0 / hz;
 }
 
-// Some drivers and virtual displays ignore the swap interval; then the loop would spin at hundreds
-// of frames a second. When the swap came back without waiting, sleep out the rest of the refresh
-// period. A swap that waits for the display already paces the loop, and then this never sleeps.
-void capFrameRate(double frameStart, double swapStart, double period) {
-    const double now = glfwGetTime();
-    const bool swapWaited = now - swapStart > 0.2 * period;
-    const double rest = frameStart + period - now;
-    if (!swapWaited && rest > 0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+// Sleeps until the timer reads the deadline.
+void sleepUntil(double deadline) {
+    const double rest = deadline - glfwGetTime();
+    if (rest > 0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+}
+
+// The frame is finished before the wait (a software renderer rasterizes only when it is flushed),
+// so that what follows the wait is the presentation alone and frames reach the screen evenly.
+// Then the swap waits for its deadline (see nextSwapDeadline).
+void swapOnTime(GLFWwindow* window, FramePace& pace) {
+    glFinish();
+    sleepUntil(pace.deadline);
+    const double swapCalled = glfwGetTime();
+    glfwSwapBuffers(window);
+    pace.deadline = nextSwapDeadline(pace, swapCalled, glfwGetTime());
 }
 
 // The start menu stands still until the player moves. A second after the last motion or click the
@@ -94,7 +101,8 @@ void waitWhileMenuIsIdle(const World& w, GLFWwindow* window, MenuIdle& idle) {
 }
 
 void runFrameLoop(World& w, GLFWwindow* window) {
-    const double period = refreshPeriod(window);
+    FramePace pace;
+    pace.period = refreshPeriod(window);
     MenuIdle idle;
     while (!glfwWindowShouldClose(window)) {
         if (isKeyDown(Key::Escape)) break;
@@ -102,16 +110,13 @@ void runFrameLoop(World& w, GLFWwindow* window) {
             glfwWaitEvents();
             continue;
         }
-        const double frameStart = glfwGetTime();
         updateFrame(w, nextFrameStep(w, readTimer()));
         if (w.exitRequested) break;
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         renderFrame(w);
-        const double swapStart = glfwGetTime();
-        glfwSwapBuffers(window);
+        swapOnTime(window, pace);
         glfwPollEvents();
-        capFrameRate(frameStart, swapStart, period);
         waitWhileMenuIsIdle(w, window, idle);
     }
 }

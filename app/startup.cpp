@@ -1,6 +1,7 @@
 // Start-up in its fixed order and the frame step, free of any window library so tests can run it.
 #include "app/startup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -138,4 +139,10 @@ float nextFrameStep(World& w, double now) {
     const double step = w.lastFrameTime < 0.0 ? 1.0 / 60.0 : now - w.lastFrameTime;
     w.lastFrameTime = now;
     return static_cast<float>(step);
+}
+
+double nextSwapDeadline(const FramePace& pace, double swapCalled, double swapReturned) {
+    const double fromSwap = swapReturned + pace.period * (1 - SwapLead);
+    const bool swapWaited = swapReturned - swapCalled > pace.period * SwapLead / 2;
+    return swapWaited ? fromSwap : std::max(pace.deadline + pace.period, fromSwap);
 }

@@ -31,3 +31,21 @@ void loadAssets(World& w);
 void createFixedEntities(World& w);
 // The step of the frame whose timer reads now: 1/60 s on the first frame.
 float nextFrameStep(World& w, double now);
+
+// Frame pacing. The game does not rely on the swap interval alone: some drivers and virtual
+// displays ignore it (Xvfb has no refresh at all), and the loop would then draw hundreds of
+// frames a second. So each swap first waits for a deadline of our own.
+struct FramePace {
+    double period = 1.0 / 60;   // seconds between refreshes
+    double deadline = -1;       // timer reading before which the next swap waits; none yet
+};
+// How far before the next refresh a frame is let go to a swap that waits for the display, in
+// periods. Half of it is the longest a swap may take and still count as not having waited.
+constexpr double SwapLead = 0.25;
+// The next swap's deadline, from the timer readings when this swap was called and returned.
+// A swap that did not wait for the display gets the next deadline one period after its own, so
+// frames keep an even pace and never outrun the refresh; one that waited lets the display set
+// the beat, and the next frame goes to its swap a little before the next refresh, whatever small
+// difference there is between the display's clock and ours. A frame that ran late, or a loop that
+// waited for input, starts a new beat from its swap instead of catching up in a burst.
+double nextSwapDeadline(const FramePace& pace, double swapCalled, double swapReturned);

@@ -1,6 +1,8 @@
 // Command-line options, the fixed entities and the frame step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -78,6 +80,70 @@ TEST(FrameStep, FirstFrameIsOneSixtiethWhateverTheTimer) {
     EXPECT_FLOAT_EQ(nextFrameStep(*w, 1234.5), 1.0f / 60.0f);
     EXPECT_FLOAT_EQ(nextFrameStep(*w, 1234.55), 0.05f);
     EXPECT_FLOAT_EQ(nextFrameStep(*w, 1234.50), -0.05f);  // a backward timer; the update clamps it
+}
+
+// The frame loop's swaps against a simulated display: each frame takes `work` seconds before it
+// is ready, waits for its deadline, then swaps. With vsync the swap returns at the first refresh
+// after it was called (refreshes every `refresh` seconds from 0); without, `present` seconds after.
+struct PacedDisplay {
+    double refresh;   // 0: the swap does not wait for the display
+    double present;
+};
+
+std::vector<double> swapTimes(const PacedDisplay& display, double assumedPeriod,
+                              const std::vector<double>& work) {
+    FramePace pace;
+    pace.period = assumedPeriod;
+    std::vector<double> swaps;
+    double now = 0.001;
+    for (double frameWork : work) {
+        now = std::max(now + frameWork, pace.deadline);
+        const double called = now;
+        if (display.refresh > 0)
+            now = (std::floor(now / display.refresh) + 1) * display.refresh;
+        else
+            now += display.present;
+        swaps.push_back(now);
+        pace.deadline = nextSwapDeadline(pace, called, now);
+    }
+    return swaps;
+}
+
+TEST(FramePacing, NeverOutrunsTheRefreshAndKeepsAnEvenPace) {
+    const double period = 1.0 / 60;
+    struct Case {
+        const char* what;
+        PacedDisplay display;
+        double work;
+        double shortest, longest;   // allowed swap intervals, in periods
+    };
+    const Case cases[] = {
+        {"no vsync, quick frames",                  {0, 0.0005},            0.002, 0.999, 1.001},
+        {"no vsync, a presentation of 1.5 ms",      {0, 0.0015},            0.002, 0.999, 1.001},
+        {"vsync at the assumed rate",               {period, 0},            0.004, 0.999, 1.001},
+        {"vsync a little faster than assumed",      {period * 0.99, 0},     0.004, 0.989, 0.991},
+        {"vsync a little slower than assumed",      {period * 1.01, 0},     0.004, 1.009, 1.011},
+        {"no vsync, frames longer than a period",   {0, 0.0005},            0.025, 1.52, 1.54},
+    };
+    for (const Case& c : cases) {
+        const std::vector<double> swaps = swapTimes(c.display, period, std::vector<double>(600, c.work));
+        for (size_t i = 2; i < swaps.size(); ++i) {
+            const double interval = (swaps[i] - swaps[i - 1]) / period;
+            ASSERT_GE(interval, c.shortest) << c.what << ", frame " << i;
+            ASSERT_LE(interval, c.longest) << c.what << ", frame " << i;
+        }
+    }
+}
+
+TEST(FramePacing, AfterALongFrameThePaceStartsAgainWithoutABurst) {
+    const double period = 1.0 / 60;
+    std::vector<double> work(120, 0.002);
+    work[60] = 0.5;   // the loop waited half a second for input, or the machine stalled
+    for (const PacedDisplay& display : {PacedDisplay{0, 0.0005}, PacedDisplay{period, 0}}) {
+        const std::vector<double> swaps = swapTimes(display, period, work);
+        for (size_t i = 62; i < swaps.size(); ++i)
+            EXPECT_NEAR(swaps[i] - swaps[i - 1], period, 1e-9) << "refresh " << display.refresh << ", frame " << i;
+    }
 }
 
 }  // namespace
