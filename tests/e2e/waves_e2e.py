@@ -259,6 +259,8 @@ class Session:
         keep = index % 8 == 0
         shot = screenshot(os.path.join(self.artifacts, "frame_%03d.png" % index) if keep else None)
         measure, seconds, population, song = self.reader.hud(shot)
+        if seconds is not None and not measure_matches(measure, seconds):
+            seconds = None  # a spark over a digit read as another digit: the two fields disagree
         if seconds is None:
             # A spark or a falling enemy drawn over the line can spoil one reading; many cannot.
             print("unreadable song line: %r" % song)
@@ -296,6 +298,11 @@ class Session:
 
 # ---- checks -------------------------------------------------------------------------------
 
+def measure_matches(measure, seconds):
+    """Time is rounded to whole seconds, the measure counts whole 1.6 s measures."""
+    return math.floor((seconds - 0.5) / 1.6) <= measure <= math.floor((seconds + 0.5) / 1.6)
+
+
 def check_hud_readings(readings):
     if len(readings) < 15:
         fail("only %d HUD readings" % len(readings))
@@ -303,8 +310,7 @@ def check_hud_readings(readings):
     if times != sorted(times):
         fail("the HUD's song time went backwards: %s" % times)
     for seconds, measure, population, _ in readings:
-        # Time is rounded to whole seconds, the measure counts whole 1.6 s measures.
-        if not math.floor((seconds - 0.5) / 1.6) <= measure <= math.floor((seconds + 0.5) / 1.6):
+        if not measure_matches(measure, seconds):
             fail("measure %d does not match song time %d" % (measure, seconds))
     unread = [r[0] for r in readings if r[2] is None]
     if len(unread) > max(3, len(readings) // 10):

@@ -15,8 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <string>
 
+#include "music/game_sounds.h"
 #include "render/hud.h"
 #include "support/harness.h"
 
@@ -146,6 +148,7 @@ struct Observed {
     int sounding = 0;
     int queued = 0;
     double lowestPopulation = 1e300;
+    std::set<int> percussionKeys;   // every key sent to the drum channel
 };
 
 // What is wrong with the world this frame, or nothing.
@@ -174,6 +177,11 @@ void observe(const World& w, Observed& seen) {
     seen.lowestPopulation = std::min(seen.lowestPopulation, w.population);
 }
 
+void notePercussionKeys(const std::vector<MidiEvent>& midi, Observed& seen) {
+    for (const MidiEvent& e : midi)
+        if (e.isNoteOn() && e.channel() == 10) seen.percussionKeys.insert(e.data1());
+}
+
 void soak(int menuItem, bool fullscreen, uint32_t seed, const char* name) {
     HarnessOptions options;
     options.fullscreen = fullscreen;
@@ -197,9 +205,17 @@ void soak(int menuItem, bool fullscreen, uint32_t seed, const char* name) {
         const std::string problem = worldProblem(h.w);
         ASSERT_EQ(problem, "") << name << ": at " << h.w.songTime << " s of song (frame " << seen.frames << ")";
         observe(h.w, seen);
-        // The harness keeps every message; the soak only needs the world.
-        if (h.midi.size() > 100000) h.clearMidi();
+        // The harness keeps every message; the soak only needs the world and the drum keys.
+        if (h.midi.size() > 100000) {
+            notePercussionKeys(h.midi, seen);
+            h.clearMidi();
+        }
     }
+    notePercussionKeys(h.midi, seen);
+    // The SoundFont made for the game holds only these keys of the drum kit (tools/make_soundfont).
+    for (int key : seen.percussionKeys)
+        EXPECT_NE(std::find(std::begin(PercussionKeys), std::end(PercussionKeys), key), std::end(PercussionKeys))
+            << name << ": percussion key " << key << " is not among the keys the game's SoundFont keeps";
 
     // With the buttons let go, a few seconds later only the song's own notes still sound.
     h.release(MouseButton::Left);
