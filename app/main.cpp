@@ -63,7 +63,7 @@ double refreshPeriod(GLFWwindow* window) {
 
 // Sleeps until the timer reads the deadline.
 void sleepUntil(double deadline) {
-    const double rest = deadline - glfwGetTime();
+    const double rest = deadline - readTimer();
     if (rest > 0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
 }
 
@@ -73,9 +73,9 @@ void sleepUntil(double deadline) {
 void swapOnTime(GLFWwindow* window, FramePace& pace) {
     glFinish();
     sleepUntil(pace.deadline);
-    const double swapCalled = glfwGetTime();
+    const double swapCalled = readTimer();
     glfwSwapBuffers(window);
-    pace.deadline = nextSwapDeadline(pace, swapCalled, glfwGetTime());
+    pace.deadline = nextSwapDeadline(pace, swapCalled, readTimer());
 }
 
 // The start menu stands still until the player moves. A second after the last motion or click the
@@ -92,7 +92,7 @@ void waitWhileMenuIsIdle(const World& w, GLFWwindow* window, MenuIdle& idle) {
     if (!w.inMenu) return;
     double x = 0, y = 0;
     glfwGetCursorPos(window, &x, &y);  // not the buttons: reading them would use up a sticky click
-    const double now = glfwGetTime();
+    const double now = readTimer();
     if (x != idle.pointerX || y != idle.pointerY || w.leftButtonWasDown != idle.leftDown) {
         idle = {now, x, y, w.leftButtonWasDown};
         return;

@@ -11,5 +11,5 @@ bool isMouseButtonDown(MouseButton button);
 void readPointer(int& x, int& y);
 void writePointer(int x, int y);
 void readWindowSize(int& width, int& height);
-// Seconds since the platform started.
+// Seconds since the platform started; any thread may read it, from the start of the program.
 double readTimer();

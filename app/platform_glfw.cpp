@@ -1,6 +1,7 @@
 // Platform seam over GLFW 3: keys, buttons, the captured pointer, window size and timer.
 #include <GLFW/glfw3.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "app/platform.h"
@@ -38,4 +39,10 @@ void readWindowSize(int& width, int& height) {
     if (gameWindow) glfwGetWindowSize(gameWindow, &width, &height);
 }
 
-double readTimer() { return glfwGetTime(); }
+// A steady clock of our own rather than GLFW's timer: start-up work on other threads reads it
+// before the window system is up.
+static const std::chrono::steady_clock::time_point programStart = std::chrono::steady_clock::now();
+
+double readTimer() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - programStart).count();
+}

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "render/textures.h"  // the game's data files are looked for where its pictures are
+
 namespace {
 
 const char* const DebianSoundFonts[] = {
@@ -60,7 +62,9 @@ MidiFailure midiFailure(MidiErrorCode code, const std::string& description, cons
 
 std::vector<std::string> soundFontCandidates(const char* overridePath) {
     if (isSet(overridePath)) return {overridePath};
-    return {std::begin(DebianSoundFonts), std::end(DebianSoundFonts)};
+    std::vector<std::string> paths = imageSearchPaths(GameSoundFont, programDirectory());
+    paths.insert(paths.end(), std::begin(DebianSoundFonts), std::end(DebianSoundFonts));
+    return paths;
 }
 
 std::vector<std::string> audioDriverCandidates(const char* requested) {

@@ -37,8 +37,12 @@ std::string formatMidiReport(uint32_t code, const char* name, const std::string&
 MidiFailure midiFailure(MidiErrorCode code, const std::string& description, const char* operation,
                         int line);
 
+// The game's own SoundFont, made at build time from the installed one and holding only what the
+// game plays (tools/make_soundfont.cpp); it sits with the pictures.
+constexpr const char GameSoundFont[] = "sounds.sf2";
 // Where to look for the SoundFont: the path in BEATLANES_SOUNDFONT alone when it is set, else the
-// General MIDI SoundFonts Debian installs, best first.
+// game's own SoundFont where the pictures are looked for, then the General MIDI SoundFonts Debian
+// installs, best first.
 std::vector<std::string> soundFontCandidates(const char* overridePath);
 // The audio drivers to try in turn: the one named in BEATLANES_AUDIO_DRIVER alone when it is set,
 // else the sound server and then the sound card. Writing a file or using JACK is only ever asked.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# cmake --install puts the game, its pictures, a desktop entry, the icon at each size, the AppStream
+# cmake --install puts the game, its pictures and SoundFont, a desktop entry, the icon at each size, the AppStream
 # component and the manual page under the chosen prefix, and the installed game finds its pictures
 # from any working directory.
 source "$(dirname "$0")/lib.sh"
@@ -11,6 +11,10 @@ for f in bin/beatlanes share/applications/beatlanes.desktop share/man/man6/beatl
          share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/beatlanes.png; do
   [ -f "$prefix/$f" ] || fail "missing $f"
 done
+# The SoundFont cut from the installed one at build time, when there was one to cut.
+if [ -f "$BEATLANES_DATA/sounds.sf2" ]; then
+  [ -f "$prefix/share/beatlanes/data/sounds.sf2" ] || fail "missing share/beatlanes/data/sounds.sf2"
+fi
 ls "$prefix"/share/metainfo/*.metainfo.xml >/dev/null 2>&1 || fail "no AppStream component"
 for size in 16 256; do
   [ "$(identify -format '%wx%h' "$prefix/share/icons/hicolor/${size}x${size}/apps/beatlanes.png")" = "${size}x$size" ] ||

@@ -11,6 +11,7 @@
 #include "music/midi_backend.h"
 #include "music/midi_out.h"
 #include "music/note_scheduler.h"
+#include "render/textures.h"
 #include "tests/music/midi_test_env.h"
 
 namespace {
@@ -89,10 +90,11 @@ TEST(MidiReport, LayoutOfTheReport) {
 }
 
 TEST(MidiLookup, SoundFontsAndAudioDriversInTheirOrder) {
-    EXPECT_EQ(soundFontCandidates(nullptr),
-              (std::vector<std::string>{"/usr/share/sounds/sf2/FluidR3_GM.sf2",
-                                        "/usr/share/sounds/sf2/default-GM.sf2",
-                                        "/usr/share/sounds/sf2/TimGM6mb.sf2"}));
+    // The game's own cut SoundFont wherever its pictures are found, then Debian's, best first.
+    std::vector<std::string> expected = imageSearchPaths("sounds.sf2", programDirectory());
+    expected.insert(expected.end(), {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
+                                     "/usr/share/sounds/sf2/TimGM6mb.sf2"});
+    EXPECT_EQ(soundFontCandidates(nullptr), expected);
     EXPECT_EQ(soundFontCandidates(""), soundFontCandidates(nullptr));
     EXPECT_EQ(soundFontCandidates("/x/my.sf3"), (std::vector<std::string>{"/x/my.sf3"}));
     // Neither a file nor JACK unless asked for.

@@ -56,7 +56,7 @@ std::vector<float> playEverything(const std::string& soundFont) {
 
 TEST(CutSoundFont, EveryNoteTheGamePlaysSoundsAsWithTheWholeSoundFont) {
     const char* data = std::getenv("BEATLANES_DATA");
-    const std::string cut = std::string(data ? data : "data") + "/beatlanes-gm.sf2";
+    const std::string cut = std::string(data ? data : "data") + "/sounds.sf2";
     const std::string whole = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
     if (!std::filesystem::exists(cut) || !std::filesystem::exists(whole))
         GTEST_SKIP() << "needs " << whole << " and the SoundFont cut from it at build time";
