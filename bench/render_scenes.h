@@ -14,6 +14,7 @@
 #include "app/game_flow.h"
 #include "app/platform_scripted.h"
 #include "app/startup.h"
+#include "app/window_hints.h"
 #include "render/scene.h"
 #include "render/textures.h"
 
@@ -35,14 +36,7 @@ inline GLFWwindow* window() {
     static GLFWwindow* made = [] {
         findPictures();
         if (!glfwInit()) return static_cast<GLFWwindow*>(nullptr);
-        glfwWindowHint(GLFW_RED_BITS, 8);
-        glfwWindowHint(GLFW_GREEN_BITS, 8);
-        glfwWindowHint(GLFW_BLUE_BITS, 8);
-        glfwWindowHint(GLFW_ALPHA_BITS, 8);
-        glfwWindowHint(GLFW_DEPTH_BITS, 32);
-        glfwWindowHint(GLFW_STENCIL_BITS, 0);
-        glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-        GLFWwindow* w = glfwCreateWindow(1024, 768, "beatlanes scenes", nullptr, nullptr);
+        GLFWwindow* w = createGameWindow(nullptr);  // the game's own window, hints and context
         if (w) {
             glfwMakeContextCurrent(w);
             glfwSwapInterval(0);
