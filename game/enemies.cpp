@@ -14,6 +14,7 @@
 #include "game/population.h"
 #include "game/powerups.h"
 #include "models/model_library.h"
+#include "music/midi_channels.h"
 #include "music/note_scheduler.h"
 #include "render/lane_field.h"
 
@@ -115,11 +116,11 @@ void leaveNearEnd(World& w, Entity& e) {
             grantPowerup(w, static_cast<PowerupKind>(e.powerup));
             burstDebris(w, e.position, 25, 50, 0.5f, 50, Spark);
             e.dead = true;
-            queueNote(w, 10, 49, 90);
+            queueNote(w, DrumChannel, 49, 90);
         } else {
             burstDebris(w, e.position, 5, 50, 0.5f, -50, Glint);
             e.dead = true;
-            queueNote(w, 10, 52, 60);
+            queueNote(w, DrumChannel, 52, 60);
         }
         return;
     }
@@ -127,7 +128,7 @@ void leaveNearEnd(World& w, Entity& e) {
     e.velocity.y = randomSigned(w) * 15.0f + 10.0f;
     e.velocity.x = randomSigned(w) * 10.0f;
     e.velocity.z = -20.0f;
-    queueNote(w, 10, 58, 80);
+    queueNote(w, DrumChannel, 58, 80);
 }
 
 void descend(World& w, Entity& e) {
@@ -231,7 +232,7 @@ void dropBomb(World& w, Entity& spinner) {
     addEntity(w, bomb);
     // Louder the nearer the spinner is to the player.
     const int32_t velocity = static_cast<int32_t>((1.0f - spinner.position.y / w.fieldLength) * 60.0f + 20.0f);
-    queueNote(w, 10, 56, velocity);
+    queueNote(w, DrumChannel, 56, velocity);
 }
 
 void spawnChildren(World& w, Entity& enemy) {

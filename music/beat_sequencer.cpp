@@ -9,6 +9,7 @@
 #include "game/wave_spawner.h"
 #include "models/model_library.h"
 #include "music/beat_shots.h"
+#include "music/midi_channels.h"
 #include "music/note_scheduler.h"
 #include "music/song_tables.h"
 
@@ -34,9 +35,6 @@ const DrumStep DrumSteps[DrumStepCount] = {
 
 namespace {
 
-constexpr int32_t DrumChannel = 10;
-constexpr int32_t BassChannel = 2;       // the synth bass, layered with
-constexpr int32_t BassLayerChannel = 1;  // the fingered bass
 constexpr int32_t DrumVelocity = 90;
 constexpr float DrumLength = 0.25f;      // seconds
 constexpr int32_t BassVelocity = 70;
@@ -117,8 +115,9 @@ void playBass(World& w) {
     if (BassNotes[bass] == 0 || w.landedCount[bass] == 0) return;
     w.landedCount[bass] -= 1;
     const float length = BassLengthBeats * w.beatLength;
+    // Both bass channels, the doubling first: the order the song has always been played in.
+    playNote(w, BassDoubleChannel, BassNotes[bass], BassVelocity, length);
     playNote(w, BassChannel, BassNotes[bass], BassVelocity, length);
-    playNote(w, BassLayerChannel, BassNotes[bass], BassVelocity, length);
     if (w.base) fireShot(w, *w.base, BaseShotSpeed, BaseShotPower, bass - 1);
 }
 

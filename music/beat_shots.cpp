@@ -11,14 +11,11 @@
 #include "game/particles.h"
 #include "game/population.h"
 #include "game/shots.h"
+#include "music/midi_channels.h"
 #include "music/note_scheduler.h"
 #include "music/song_tables.h"
 
 namespace {
-
-constexpr int32_t PowerChannel = 3;
-constexpr int32_t GhostChannel = 4;
-constexpr int32_t WeakChannel = 5;
 
 bool isEvenBeat(const World& w) { return (w.beatIndex & 1) == 0; }
 
@@ -103,7 +100,7 @@ void firePowerShot(World& w, int32_t lane) {
     w.weakLatch = false;
     // The note is shortened while the ghost runs, so that its echo three beats later stands clear.
     const float length = (soulHarvesterTime(w) > 0.0f ? 1.85f : 2.0f) * w.beatLength;
-    playNote(w, PowerChannel, ScaleRootNote + BaseScale[lane], 70, length);
+    playNote(w, PowerShotChannel, ScaleRootNote + BaseScale[lane], 70, length);
     fireShot(w, *w.cannon, 100, 10, w.playerLane);
     spendShotHumans(w);
     const Vec3& c = w.cannon->position;
@@ -116,13 +113,13 @@ void fireWeakShot(World& w, int32_t lane, int32_t beat) {
     int32_t bass = 0, harmony = 0;
     lookupArrangement(w, beat, bass, harmony);
     const float length = 1.3f * w.beatLength;
-    playNote(w, WeakChannel, ScaleRootNote + HarmonyScales[harmony][lane], 60, length);
-    playNote(w, WeakChannel, ScaleRootNote + BaseScale[lane], 60, length);
+    playNote(w, WeakShotChannel, ScaleRootNote + HarmonyScales[harmony][lane], 60, length);
+    playNote(w, WeakShotChannel, ScaleRootNote + BaseScale[lane], 60, length);
     fireShot(w, *w.cannon, 50, 2.5f, w.playerLane);
 }
 
 void fireGhostEcho(World& w, int32_t lane) {
-    playNote(w, GhostChannel, ScaleRootNote + BaseScale[lane], 65, 1.85f * w.beatLength);
+    playNote(w, GhostEchoChannel, ScaleRootNote + BaseScale[lane], 65, 1.85f * w.beatLength);
     fireShot(w, *w.ghost, 100, 11, w.firstPlayerLane + lane);
     spendShotHumans(w);
 }

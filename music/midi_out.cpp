@@ -18,6 +18,7 @@
 
 #include "game/world.h"
 #include "music/midi_backend.h"
+#include "music/midi_channels.h"
 #include "music/midi_recording.h"
 
 namespace {
@@ -30,8 +31,8 @@ struct GameInstrument {
 
 const GameInstrument Instruments[] = {
     // index   bank  program  General MIDI sound         drum kit   what it plays
-    {  75,   {   0,   38,     "Synth Bass 1"        },   false },  // bass line, with 76
-    {  76,   {   0,   33,     "Fingered Bass"       },   false },  // bass line, with 75
+    {  75,   {   0,   38,     "Synth Bass 1"        },   false },  // bass line
+    {  76,   {   0,   33,     "Fingered Bass"       },   false },  // bass line doubled
     { 101,   {   0,   80,     "Square Lead"         },   false },  // power shot and ghost echo
     {  13,   {   0,   13,     "Xylophone"           },   false },  // weak-shot chord
     { 226,   { 128,    0,     "Standard Drum Kit"   },   true  },  // all percussion
@@ -47,15 +48,16 @@ struct ChannelPlan {
     int32_t collectionIndex;
 };
 
+// In the order the program changes go out.
 const ChannelPlan Channels[] = {
-    // channel  index
-    {  1,        75 },
-    {  2,        76 },
-    {  3,       101 },
-    {  4,       101 },
-    {  5,        13 },
-    { 10,       226 },
-    { 11,       184 },
+    // channel              index
+    { BassChannel,          75 },   // Synth Bass 1
+    { BassDoubleChannel,    76 },   // Fingered Bass
+    { PowerShotChannel,    101 },   // Square Lead
+    { GhostEchoChannel,    101 },   // Square Lead, the same slot
+    { WeakShotChannel,      13 },   // Xylophone
+    { DrumChannel,         226 },   // Standard Drum Kit
+    { CueChannel,          184 },   // Tubular Bells
 };
 
 const GameInstrument& instrumentFor(int32_t collectionIndex) {

@@ -3,6 +3,7 @@
 // Tables are fixed in size and remove an entry by moving the last one into its place.
 #include "music/note_scheduler.h"
 
+#include "music/midi_channels.h"
 #include "music/midi_out.h"
 
 const int32_t TomFill[TomFillLength] = {
@@ -14,7 +15,6 @@ namespace {
 
 constexpr float QueuedNoteLength = 0.5f;     // seconds
 constexpr float ImmediateQuarter = 0.75f;    // phase left, in beats, above which a note is not held
-constexpr int32_t DrumChannel = 10;
 constexpr int32_t DrumInvaderHitNote = 54;   // tambourine
 constexpr int32_t DrumInvaderHitVelocity = 40;
 constexpr int32_t TomVelocity = 90;

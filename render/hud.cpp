@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "music/midi_channels.h"
 #include "music/note_scheduler.h"
 #include "render/text.h"
 
@@ -23,8 +24,7 @@ constexpr float TimeRestoreHalfWidth = 96;  // "TIME RESTORE"
 constexpr float HarvesterHalfWidth = 112;   // "SOUL HARVESTER"
 constexpr float BannerSeconds = 2;
 
-// The cue note: a bright bell on the effects channel, one second before slow time ends.
-constexpr int32_t CueChannel = 11;
+// The cue note on CueChannel: a bright bell, one second before slow time ends.
 constexpr int32_t CueNote = 64;
 constexpr int32_t CueVelocity = 127;
 constexpr float CueSeconds = 1.0f;
