@@ -40,6 +40,7 @@ std::unique_ptr<World> heavyScene() {
     for (int i = 0; i < 50; ++i) {
         // Shots between the enemies, in lanes, most of them not touching anything this frame.
         EntityRef s = createEntity(Shot, float(4 + (i * 3) % 8), float(i) * 2.3f, 0);
+        s->type = i % 5 == 0 ? WeakShot : PowerShot;
         s->hitPoints = i % 5 == 0 ? 2 : 10;
         s->velocity = {0, 100, 0};
         s->lifetime = 4;

@@ -17,6 +17,15 @@
 
 namespace {
 
+// Indexed by ShotType. What each source fires; the beat sequencer and its shot steps decide when.
+const ShotInfo ShotTypes[ShotTypeCount] = {
+    // speed   power   radius   turn
+    {100,      10,     1.0f,    +1},  // PowerShot: kills every 10-point enemy and a hemi at once
+    {50,       2.5f,   0.7f,    -1},  // WeakShot: 2 hit points; five to kill a 10-point enemy
+    {100,      11,     1.0f,    +1},  // GhostEcho
+    {100,      50,     1.3f,    +1},  // BaseShot: kills a drum invader at once
+};
+
 bool isCapsule(const Entity& e) { return e.kind == Enemy && e.type == Capsule; }
 
 // Scenery, debris and capsules go where their velocity takes them and touch nothing.
@@ -31,9 +40,17 @@ void killEnemy(World& w, Entity& enemy) {
 
 }  // namespace
 
-void fireShot(World& w, const Entity& source, float speed, float power, int32_t lane) {
+const ShotInfo& shotInfo(int32_t type) {
+    if (type < 0 || type >= ShotTypeCount) return ShotTypes[PowerShot];
+    return ShotTypes[type];
+}
+
+void fireShot(World& w, const Entity& source, ShotType type, int32_t lane) {
+    const ShotInfo& info = shotInfo(type);
+    const float speed = info.speed;
     EntityRef shot = createEntity(Shot, static_cast<float>(lane), source.position.y, source.position.z);
-    shot->hitPoints = static_cast<int32_t>(power);
+    shot->type = type;
+    shot->hitPoints = static_cast<int32_t>(info.power);
 
     // The source's own axis up the lane; the cannon, ghost and base never turn, so it is +y.
     float m[3][3];
@@ -49,8 +66,7 @@ void fireShot(World& w, const Entity& source, float speed, float power, int32_t 
     shot->position.z += d.z * clearance;
 
     // Stronger shots turn faster; weak ones turn the other way.
-    shot->spin.y = random01(w) * 3.0f + power / 3.0f + 4.0f;
-    if (power < 10.0f) shot->spin = {-shot->spin.x, -shot->spin.y, -shot->spin.z};
+    shot->spin.y = info.turn * (random01(w) * 3.0f + info.power / 3.0f + 4.0f);
 
     shot->lifetime = 4.0f;
     addEntity(w, shot);

@@ -2,8 +2,18 @@
 #pragma once
 #include "game/world.h"
 
-// A shot from source up the given lane: power truncated to its hit points, 4 s to live.
-void fireShot(World& w, const Entity& source, float speed, float power, int32_t lane);
+// Everything about one type of shot, as the shots table gives it.
+struct ShotInfo {
+    float speed;   // up the lane, units per second, added to the source's own velocity
+    float power;   // damage dealt, kept as whole hit points; the exact value sets the spin
+    float radius;  // collision and marker size
+    float turn;    // +1, or -1 for a shot that spins the other way
+};
+// The row of a ShotType; any other value reads as a power shot, the type a new entity has.
+const ShotInfo& shotInfo(int32_t type);
+
+// A shot of that type from source up the given lane, 4 s to live.
+void fireShot(World& w, const Entity& source, ShotType type, int32_t lane);
 // Moves the entity to target, resolving hits along the way in list order; an entity killed by a
 // hit stays where it was, and a dead entity does not move. Called for every entry by
 // updateEntities' walk, which it follows to look only at the mover's lane; any other call walks

@@ -66,9 +66,7 @@ void sweepDeadEntities(World& w) {
 float entityRadius(const Entity& e) {
     switch (e.kind) {
         case Shot:
-            if (e.hitPoints < 10) return 0.7f;
-            if (e.hitPoints > 20) return 1.3f;
-            return 1.0f;
+            return shotInfo(e.type).radius;
         case Debris:
             switch (e.type) {
                 case Glint: return 0.15f;

@@ -37,6 +37,15 @@ enum EnemyType : int32_t {
     Dualtop     = 6,
 };
 
+// Who fired a shot; everything else about it (speed, power, size) is its row in game/shots.
+enum ShotType : int32_t {
+    PowerShot = 0,  // the cannon's, on the left button; costs humans
+    WeakShot  = 1,  // the cannon's, on the right button; free
+    GhostEcho = 2,  // the ghost cannon's repeat of a power shot
+    BaseShot  = 3,  // the base's, with every bass note
+    ShotTypeCount = 4,
+};
+
 enum EnemyState : int32_t {
     Approaching = 0,  // held by an incoming slot, placed by the fly-in
     Descending  = 1,  // moving down its lane by its velocity
@@ -65,14 +74,14 @@ struct Vec3 {
 
 struct Entity {
     int32_t kind = Scenery;       // EntityKind
-    int32_t type = 0;             // EnemyType for an Enemy, DebrisType for Debris
+    int32_t type = 0;             // EnemyType for an Enemy, ShotType for a Shot, DebrisType for Debris
     int32_t powerup = 0;          // PowerupKind a capsule carries
     Vec3 position;                // x in lanes, y along the lanes, z height
     Vec3 velocity;                // per second; x in lanes per second
     Vec3 angles;                  // pitch (about x), yaw (about y), roll (about z), radians
     Vec3 spin;                    // angle rates, radians per second
     bool dead = false;            // finished; swept out at the end of the frame
-    int32_t hitPoints = 100;      // an enemy's remaining hit points, a shot's power
+    int32_t hitPoints = 100;      // an enemy's remaining hit points, the damage a shot deals
     float radius = 0;             // collision size of scenery and enemies
     const Model* model = nullptr; // what is drawn; none draws a marker
     float lifetime = 0;           // seconds left for a shot or debris (a bomb's fuse)

@@ -39,8 +39,6 @@ constexpr int32_t DrumVelocity = 90;
 constexpr float DrumLength = 0.25f;      // seconds
 constexpr int32_t BassVelocity = 70;
 constexpr float BassLengthBeats = 1.25f;
-constexpr float BaseShotSpeed = 100.0f;
-constexpr float BaseShotPower = 50.0f;
 constexpr float InvaderFlightBeats = 16.0f;  // launch to landing: the step comes round again
 constexpr float InvaderDropHeight = 100.0f;
 constexpr float InvaderSpeed = 85.0f;        // along the lane, units per second
@@ -118,7 +116,7 @@ void playBass(World& w) {
     // Both bass channels, the doubling first: the order the song has always been played in.
     playNote(w, BassDoubleChannel, BassNotes[bass], BassVelocity, length);
     playNote(w, BassChannel, BassNotes[bass], BassVelocity, length);
-    if (w.base) fireShot(w, *w.base, BaseShotSpeed, BaseShotPower, bass - 1);
+    if (w.base) fireShot(w, *w.base, BaseShot, bass - 1);
 }
 
 void playBeat(World& w, int32_t lane, const ShotButtons& buttons) {

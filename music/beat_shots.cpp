@@ -101,7 +101,7 @@ void firePowerShot(World& w, int32_t lane) {
     // The note is shortened while the ghost runs, so that its echo three beats later stands clear.
     const float length = (soulHarvesterTime(w) > 0.0f ? 1.85f : 2.0f) * w.beatLength;
     playNote(w, PowerShotChannel, ScaleRootNote + BaseScale[lane], 70, length);
-    fireShot(w, *w.cannon, 100, 10, w.playerLane);
+    fireShot(w, *w.cannon, PowerShot, w.playerLane);
     spendShotHumans(w);
     const Vec3& c = w.cannon->position;
     const float sparkLife = soulHarvesterTime(w) >= w.beatLength ? 0.4f : 1.0f;
@@ -115,11 +115,11 @@ void fireWeakShot(World& w, int32_t lane, int32_t beat) {
     const float length = 1.3f * w.beatLength;
     playNote(w, WeakShotChannel, ScaleRootNote + HarmonyScales[harmony][lane], 60, length);
     playNote(w, WeakShotChannel, ScaleRootNote + BaseScale[lane], 60, length);
-    fireShot(w, *w.cannon, 50, 2.5f, w.playerLane);
+    fireShot(w, *w.cannon, WeakShot, w.playerLane);
 }
 
 void fireGhostEcho(World& w, int32_t lane) {
     playNote(w, GhostEchoChannel, ScaleRootNote + BaseScale[lane], 65, 1.85f * w.beatLength);
-    fireShot(w, *w.ghost, 100, 11, w.firstPlayerLane + lane);
+    fireShot(w, *w.ghost, GhostEcho, w.firstPlayerLane + lane);
     spendShotHumans(w);
 }

@@ -19,9 +19,10 @@ void lateFire(World& w, int32_t lane);
 // Every frame, after the beat or late-fire work: the ghost cannon glides between its lane samples.
 void glideGhost(World& w);
 
-// Note on channel 3, a shot of power 10 from the cannon, humans spent, sparks.
+// The lane's note on the power-shot channel, a power shot from the cannon, humans spent, sparks.
 void firePowerShot(World& w, int32_t lane);
-// A two-note chord on channel 5 from the beat's harmony and a shot of power 2.5; costs nothing.
+// A two-note chord on the weak-shot channel from the beat's harmony and a weak shot; costs nothing.
 void fireWeakShot(World& w, int32_t lane, int32_t beat);
-// Note on channel 4 and a shot of power 11 from the ghost into lane firstPlayerLane + lane.
+// The lane's note on the ghost-echo channel and an echo shot from the ghost into lane
+// firstPlayerLane + lane; costs humans like the power shot it repeats.
 void fireGhostEcho(World& w, int32_t lane);

@@ -40,7 +40,7 @@ constexpr float EarthWidth = EarthPictureWidth, EarthHeight = EarthPictureHeight
 
 struct MarkerColourRow {
     int32_t kind;
-    int32_t detail;  // the shot's power or the debris type; -1 for any
+    int32_t type;  // ShotType or DebrisType; -1 for any
     Rgba colour;
 };
 
@@ -49,18 +49,18 @@ constexpr int32_t Any = -1;
 // Markers stand in for entities without a model: shots and debris, and anything whose model is
 // missing. The first matching row wins.
 const MarkerColourRow MarkerColours[] = {
-    // kind     detail     colour (r, g, b, alpha)
-    {Scenery, Any,      {0.0f,  0.0f,  1.0f,  0.5f}},
-    {Enemy,   Any,      {1.0f,  0.0f,  0.0f,  0.5f}},
-    {Shot,    50,       {1.0f,  1.0f,  0.5f,  0.5f}},   // the base's shot
-    {Shot,    10,       {0.25f, 0.5f,  1.0f,  0.5f}},   // power shot
-    {Shot,    11,       {0.25f, 0.25f, 0.8f,  0.2f}},   // the ghost's echo
-    {Shot,    Any,      {0.55f, 0.4f,  0.65f, 0.5f}},   // weak shot
-    {Debris,  Glint,    {1.0f,  1.0f,  0.5f,  0.5f}},
-    {Debris,  Bomb,     {0.4f,  1.0f,  0.3f,  0.5f}},
-    {Debris,  Blast,    {1.0f,  0.2f,  0.2f,  0.5f}},
-    {Debris,  Spark,    {0.8f,  0.2f,  0.4f,  0.5f}},
-    {Debris,  Fragment, {0.5f,  0.5f,  0.5f,  0.5f}},
+    // kind     type       colour (r, g, b, alpha)
+    {Scenery, Any,       {0.0f,  0.0f,  1.0f,  0.5f}},
+    {Enemy,   Any,       {1.0f,  0.0f,  0.0f,  0.5f}},
+    {Shot,    BaseShot,  {1.0f,  1.0f,  0.5f,  0.5f}},
+    {Shot,    PowerShot, {0.25f, 0.5f,  1.0f,  0.5f}},
+    {Shot,    GhostEcho, {0.25f, 0.25f, 0.8f,  0.2f}},
+    {Shot,    WeakShot,  {0.55f, 0.4f,  0.65f, 0.5f}},
+    {Debris,  Glint,     {1.0f,  1.0f,  0.5f,  0.5f}},
+    {Debris,  Bomb,      {0.4f,  1.0f,  0.3f,  0.5f}},
+    {Debris,  Blast,     {1.0f,  0.2f,  0.2f,  0.5f}},
+    {Debris,  Spark,     {0.8f,  0.2f,  0.4f,  0.5f}},
+    {Debris,  Fragment,  {0.5f,  0.5f,  0.5f,  0.5f}},
 };
 const Rgba UnknownMarker = {1.0f, 1.0f, 1.0f, 0.5f};
 
@@ -213,9 +213,7 @@ const MarkerNormalSets& markerNormals() {
 
 Rgba markerColour(const Entity& e) {
     for (const MarkerColourRow& row : MarkerColours) {
-        if (row.kind != e.kind) continue;
-        const int32_t detail = e.kind == Shot ? e.hitPoints : e.type;
-        if (row.detail == Any || row.detail == detail) return row.colour;
+        if (row.kind == e.kind && (row.type == Any || row.type == e.type)) return row.colour;
     }
     return UnknownMarker;
 }

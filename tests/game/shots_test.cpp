@@ -38,9 +38,10 @@ EntityRef addEnemy(World& w, EnemyType type, Vec3 at, int32_t hitPoints, Vec3 ve
     return e;
 }
 
-EntityRef addShot(World& w, Vec3 at, int32_t power, float speed = 100) {
+EntityRef addShot(World& w, Vec3 at, ShotType type, float speed = 100) {
     EntityRef s = createEntity(Shot, at.x, at.y, at.z);
-    s->hitPoints = power;
+    s->type = type;
+    s->hitPoints = static_cast<int32_t>(shotInfo(type).power);
     s->velocity = {0, speed, 0};
     s->lifetime = 4;
     addEntity(w, s);
@@ -69,6 +70,7 @@ const Entity* lastShot(const World& w) {
 TEST(FireShot, EverySourceAndPower) {
     struct Case {
         const char* name;
+        ShotType type;
         EntityRef World::*source;
         float speed, power;
         int32_t lane;
@@ -77,18 +79,19 @@ TEST(FireShot, EverySourceAndPower) {
         bool turnsBackward;
     };
     const Case cases[] = {
-        //  name          source          speed power lane hp  radius ahead   backward
-        {"power shot",   &World::cannon,  100,  10,   6,   10, 1.0f,  1.65f,  false},
-        {"weak shot",    &World::cannon,  50,   2.5f, 6,   2,  0.7f,  1.305f, true},
-        {"ghost echo",   &World::ghost,   100,  11,   9,   11, 1.0f,  1.65f,  false},
-        {"base shot",    &World::base,    100,  50,   1,   50, 1.3f,  2.745f, false},
+        //  name          type        source          speed power lane hp  radius ahead   backward
+        {"power shot",   PowerShot,  &World::cannon,  100,  10,   6,   10, 1.0f,  1.65f,  false},
+        {"weak shot",    WeakShot,   &World::cannon,  50,   2.5f, 6,   2,  0.7f,  1.305f, true},
+        {"ghost echo",   GhostEcho,  &World::ghost,   100,  11,   9,   11, 1.0f,  1.65f,  false},
+        {"base shot",    BaseShot,   &World::base,    100,  50,   1,   50, 1.3f,  2.745f, false},
     };
     for (const Case& c : cases) {
         auto w = playWorld();
         const Entity& source = *((*w).*c.source);
-        fireShot(*w, source, c.speed, c.power, c.lane);
+        fireShot(*w, source, c.type, c.lane);
         const Entity* s = lastShot(*w);
         ASSERT_NE(s, nullptr) << c.name;
+        EXPECT_EQ(s->type, c.type) << c.name;
         EXPECT_EQ(s->hitPoints, c.hitPoints) << c.name;
         EXPECT_FLOAT_EQ(entityRadius(*s), c.radius) << c.name;
         EXPECT_FLOAT_EQ(s->position.x, float(c.lane)) << c.name;
@@ -108,7 +111,7 @@ TEST(FireShot, EverySourceAndPower) {
 TEST(FireShot, AddsTheSourcesOwnVelocity) {
     auto w = playWorld();
     w->cannon->velocity = {0.5f, 3, 0};
-    fireShot(*w, *w->cannon, 100, 10, 6);
+    fireShot(*w, *w->cannon, PowerShot, 6);
     EXPECT_FLOAT_EQ(lastShot(*w)->velocity.x, 0.5f);
     EXPECT_FLOAT_EQ(lastShot(*w)->velocity.y, 103);
 }
@@ -153,7 +156,7 @@ TEST(Collision, ScenesFromPlay) {
     {
         auto w = playWorld();
         EntityRef hemi = addEnemy(*w, Hemi, {6, 0, 0}, 1, {0, -20, 0});
-        fireShot(*w, *w->cannon, 100, 10, 6);
+        fireShot(*w, *w->cannon, PowerShot, 6);
         updateEntities(*w, Frame);
         EXPECT_TRUE(hemi->dead);
         EXPECT_TRUE(lastShot(*w)->dead);
@@ -168,7 +171,7 @@ TEST(Collision, ScenesFromPlay) {
         ASSERT_EQ(right->type, PairHalf);
         right->velocity.y = 0;
         right->position.y = 8;
-        EntityRef shot = addShot(*w, {7, 0, 0}, 10, 0);
+        EntityRef shot = addShot(*w, {7, 0, 0}, PowerShot, 0);
         shot->velocity = {0, 0.1f, 0};
         int frames = 0;
         while (right->state == Sliding && frames < 60) {
@@ -187,7 +190,7 @@ TEST(Collision, ScenesFromPlay) {
     {
         auto w = playWorld();
         EntityRef capsule = addEnemy(*w, Capsule, {6, 1, 0}, 1);
-        EntityRef shot = addShot(*w, {6, 0, 0}, 10);
+        EntityRef shot = addShot(*w, {6, 0, 0}, PowerShot);
         updateEntities(*w, Frame);
         EXPECT_FALSE(shot->dead);
         EXPECT_FALSE(capsule->dead);
@@ -198,7 +201,7 @@ TEST(Collision, ScenesFromPlay) {
     // the other one is nearer, and the shot stops where it was.
     {
         auto w = playWorld();
-        EntityRef shot = addShot(*w, {6, 0, 0}, 10);
+        EntityRef shot = addShot(*w, {6, 0, 0}, PowerShot);
         EntityRef farther = addEnemy(*w, Spinner, {6, 3, 0}, 10);
         EntityRef nearer = addEnemy(*w, Spinner, {6, 2, 0}, 10);
         updateEntities(*w, Frame);
@@ -212,7 +215,7 @@ TEST(Collision, ScenesFromPlay) {
     {
         auto w = playWorld();
         EntityRef enemy = addEnemy(*w, DrumInvader, {6, 13, 0}, 25, {0, -20, 0});
-        EntityRef shot = addShot(*w, {6, 10, 0}, 10, 0);
+        EntityRef shot = addShot(*w, {6, 10, 0}, PowerShot, 0);
         updateEntity(*w, *enemy, Frame);
         EXPECT_TRUE(shot->dead);
         EXPECT_EQ(enemy->hitPoints, 15);
@@ -224,7 +227,7 @@ TEST(Collision, ScenesFromPlay) {
     for (float x : {5.95f, 6.08f, 6.12f}) {
         auto w = playWorld();
         EntityRef falling = addEnemy(*w, Hemi, {x, -4, -1.5f}, 1, {0.5f, 5, -20}, Falling);
-        EntityRef shot = addShot(*w, {6, -5, 0}, 10);
+        EntityRef shot = addShot(*w, {6, -5, 0}, PowerShot);
         updateEntities(*w, Frame);
         const bool inLane = x > 5.9f && x < 6.1f;
         EXPECT_EQ(falling->dead, inLane) << "x " << x;
@@ -238,7 +241,7 @@ TEST(Collision, PowerShotsAgainstADrumInvader) {
     const int32_t left[] = {15, 5, -5};
     for (int hit = 0; hit < 3; ++hit) {
         const size_t before = w->entities.size();
-        EntityRef shot = addShot(*w, {6, 46.5f, 0}, 10);
+        EntityRef shot = addShot(*w, {6, 46.5f, 0}, PowerShot);
         updateEntities(*w, Frame);
         EXPECT_TRUE(shot->dead) << "hit " << hit;
         EXPECT_EQ(invader->hitPoints, left[hit]) << "hit " << hit;
@@ -260,27 +263,27 @@ TEST(Collision, PowerShotsAgainstADrumInvader) {
 TEST(Collision, HitsAndKillsByEveryShot) {
     struct Case {
         const char* name;
-        int32_t power;
+        ShotType shot;
         EnemyType type;
         int32_t hitPoints;
         int hitsToKill;
     };
     const Case cases[] = {
-        //  name                      power type         hp  hits
-        {"power shot, spinner",      10,   Spinner,     10, 1},
-        {"power shot, hemi",         10,   Hemi,        1,  1},
-        {"weak shot, hemi",          2,    Hemi,        1,  1},
-        {"weak shot, dualtop",       2,    Dualtop,     10, 5},
-        {"ghost echo, pair",         11,   Pair,        10, 1},
-        {"ghost echo, drum invader", 11,   DrumInvader, 25, 3},
-        {"base shot, drum invader",  50,   DrumInvader, 25, 1},
+        //  name                      shot        type         hp  hits
+        {"power shot, spinner",      PowerShot,  Spinner,     10, 1},
+        {"power shot, hemi",         PowerShot,  Hemi,        1,  1},
+        {"weak shot, hemi",          WeakShot,   Hemi,        1,  1},
+        {"weak shot, dualtop",       WeakShot,   Dualtop,     10, 5},
+        {"ghost echo, pair",         GhostEcho,  Pair,        10, 1},
+        {"ghost echo, drum invader", GhostEcho,  DrumInvader, 25, 3},
+        {"base shot, drum invader",  BaseShot,   DrumInvader, 25, 1},
     };
     for (const Case& c : cases) {
         auto w = playWorld();
         EntityRef enemy = addEnemy(*w, c.type, {6, 30, 0}, c.hitPoints);
         int hits = 0;
         while (!enemy->dead && hits < 10) {
-            EntityRef shot = addShot(*w, {6, 26.5f, 0}, c.power);
+            EntityRef shot = addShot(*w, {6, 26.5f, 0}, c.shot);
             updateEntities(*w, Frame);
             ASSERT_TRUE(shot->dead) << c.name;
             ++hits;
@@ -301,8 +304,8 @@ TEST(Collision, KillsPlayTheTomFillInOrder) {
     for (EnemyType type : killed) {
         EntityRef enemy = addEnemy(*w, type, {6, 30, 0}, type == DrumInvader ? 10 : 1);
         EntityRef survivor = addEnemy(*w, DrumInvader, {7, 30, 0}, 25);
-        addShot(*w, {6, 28, 0}, 10);
-        addShot(*w, {7, 28, 0}, 10);
+        addShot(*w, {6, 28, 0}, PowerShot);
+        addShot(*w, {7, 28, 0}, PowerShot);
         updateEntities(*w, Frame);
         ASSERT_TRUE(enemy->dead);
         ASSERT_FALSE(survivor->dead);
@@ -322,7 +325,7 @@ TEST(Collision, ResolveHitOrdersThePairByKind) {
     for (bool shotFirst : {false, true}) {
         auto w = playWorld();
         EntityRef pair = addEnemy(*w, Pair, {6, 30, 0}, 10);
-        EntityRef shot = addShot(*w, {6, 28, 0}, 10);
+        EntityRef shot = addShot(*w, {6, 28, 0}, PowerShot);
         const size_t before = w->entities.size();
         if (shotFirst)
             resolveHit(*w, *shot, *pair);
@@ -349,7 +352,7 @@ TEST(Collision, ResolveHitOrdersThePairByKind) {
 TEST(Collision, ASpentShotHitsNothingMore) {
     auto w = playWorld();
     EntityRef mover = addEnemy(*w, DrumInvader, {6, 13, 0}, 25, {0, -20, 0});
-    EntityRef shot = addShot(*w, {6, 10, 0}, 10);
+    EntityRef shot = addShot(*w, {6, 10, 0}, PowerShot);
     EntityRef beyond = addEnemy(*w, Spinner, {6, 12, 0}, 10);
     updateEntities(*w, Frame);
     EXPECT_TRUE(shot->dead);
@@ -364,7 +367,7 @@ TEST(Bombs, CannotBeShotAndExplodeWhenTheirFuseRunsOut) {
     bomb->type = Bomb;
     bomb->lifetime = 5.0f;
     addEntity(*w, bomb);
-    EntityRef shot = addShot(*w, {6, 3, 0}, 10);
+    EntityRef shot = addShot(*w, {6, 3, 0}, PowerShot);
     const double start = w->population;
     updateEntities(*w, Frame);
     EXPECT_FALSE(shot->dead);
@@ -429,12 +432,12 @@ struct BusyField {
         const int lane = 4 + pick(8);
         w->playerLane = lane;
         w->cannon->position.x = float(lane);
-        if (pick(3) == 0) fireShot(*w, *w->cannon, pick(2) ? 100.0f : 50.0f, pick(2) ? 10.0f : 2.5f, lane);
-        if (pick(8) == 0) fireShot(*w, *w->ghost, 100, 11, 4 + pick(8));
-        if (pick(8) == 0) fireShot(*w, *w->base, 100, 50, pick(4));
+        if (pick(3) == 0) fireShot(*w, *w->cannon, pick(2) ? PowerShot : WeakShot, lane);
+        if (pick(8) == 0) fireShot(*w, *w->ghost, GhostEcho, 4 + pick(8));
+        if (pick(8) == 0) fireShot(*w, *w->base, BaseShot, pick(4));
         if (pick(4) == 0) {
             // A shot drifting sideways crosses lane edges, where the lane index must look at both sides.
-            EntityRef s = addShot(*w, {float(4 + pick(8)) + float(pick(9) - 4) * 0.05f, float(pick(100)), 0}, 10);
+            EntityRef s = addShot(*w, {float(4 + pick(8)) + float(pick(9) - 4) * 0.05f, float(pick(100)), 0}, PowerShot);
             s->velocity.x = float(pick(13) - 6) * 0.5f;
         }
         updateIncoming(*w, Frame);
@@ -509,7 +512,7 @@ TEST(CollisionWalk, EntitiesCrossingALaneEdgeMidWalk) {
             auto w = playWorld();
             EntityRef shot, enemy;
             auto addTheShot = [&] {
-                shot = addShot(*w, c.shotAt, 10);
+                shot = addShot(*w, c.shotAt, PowerShot);
                 shot->velocity = c.shotVelocity;
             };
             if (c.shotFirst) addTheShot();

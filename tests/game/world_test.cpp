@@ -96,25 +96,26 @@ TEST(EntityList, ShotsAndDebrisExpire) {
     }
 }
 
-TEST(EntityRadius, ByKindPowerAndDebrisType) {
+TEST(EntityRadius, ByKindShotTypeAndDebrisType) {
     struct Case {
         EntityKind kind;
         int type, hitPoints;
         float radius, expected;
     };
     const Case cases[] = {
-        {Scenery, 0, 100, 2.5f, 2.5f},
-        {Enemy,   0, 10,  2.0f, 2.0f},
-        {Shot,    0, 2,   0,    0.7f},
-        {Shot,    0, 9,   0,    0.7f},
-        {Shot,    0, 10,  0,    1.0f},
-        {Shot,    0, 20,  0,    1.0f},
-        {Shot,    0, 21,  0,    1.3f},
-        {Debris,  Glint,    0, 0, 0.15f},
-        {Debris,  Bomb,     0, 0, 0.75f},
-        {Debris,  Blast,    0, 0, 3.5f},
-        {Debris,  Spark,    0, 0, 0.15f},
-        {Debris,  Fragment, 0, 0, 0.25f},
+        // kind    type       hp   radius  expected
+        {Scenery, 0,         100, 2.5f,   2.5f},
+        {Enemy,   0,         10,  2.0f,   2.0f},
+        {Shot,    WeakShot,  2,   0,      0.7f},
+        {Shot,    PowerShot, 10,  0,      1.0f},
+        {Shot,    GhostEcho, 11,  0,      1.0f},
+        {Shot,    BaseShot,  50,  0,      1.3f},
+        {Shot,    WeakShot,  50,  0,      0.7f},  // by its type, not by the damage it deals
+        {Debris,  Glint,     0,   0,      0.15f},
+        {Debris,  Bomb,      0,   0,      0.75f},
+        {Debris,  Blast,     0,   0,      3.5f},
+        {Debris,  Spark,     0,   0,      0.15f},
+        {Debris,  Fragment,  0,   0,      0.25f},
     };
     for (const Case& c : cases) {
         Entity e;

@@ -25,18 +25,18 @@ TEST(Markers, ColourByWhatTheEntityIs) {
         Rgba colour;
     };
     const Case cases[] = {
-        {"scenery",          Scenery, 0,        100, {0, 0, 1, 0.5f}},
-        {"enemy",            Enemy,   Capsule,  100, {1, 0, 0, 0.5f}},
-        {"base's shot",      Shot,    0,        50,  {1, 1, 0.5f, 0.5f}},
-        {"power shot",       Shot,    0,        10,  {0.25f, 0.5f, 1, 0.5f}},
-        {"ghost's echo",     Shot,    0,        11,  {0.25f, 0.25f, 0.8f, 0.2f}},
-        {"weak shot",        Shot,    0,        1,   {0.55f, 0.4f, 0.65f, 0.5f}},
-        {"shot of power 12", Shot,    0,        12,  {0.55f, 0.4f, 0.65f, 0.5f}},
-        {"glint",            Debris,  Glint,    100, {1, 1, 0.5f, 0.5f}},
-        {"bomb",             Debris,  Bomb,     100, {0.4f, 1, 0.3f, 0.5f}},
-        {"blast",            Debris,  Blast,    100, {1, 0.2f, 0.2f, 0.5f}},
-        {"spark",            Debris,  Spark,    100, {0.8f, 0.2f, 0.4f, 0.5f}},
-        {"fragment",         Debris,  Fragment, 100, {0.5f, 0.5f, 0.5f, 0.5f}},
+        {"scenery",                Scenery, 0,         100, {0, 0, 1, 0.5f}},
+        {"enemy",                  Enemy,   Capsule,   100, {1, 0, 0, 0.5f}},
+        {"base's shot",            Shot,    BaseShot,  50,  {1, 1, 0.5f, 0.5f}},
+        {"power shot",             Shot,    PowerShot, 10,  {0.25f, 0.5f, 1, 0.5f}},
+        {"ghost's echo",           Shot,    GhostEcho, 11,  {0.25f, 0.25f, 0.8f, 0.2f}},
+        {"weak shot",              Shot,    WeakShot,  1,   {0.55f, 0.4f, 0.65f, 0.5f}},
+        {"weak shot of power 50",  Shot,    WeakShot,  50,  {0.55f, 0.4f, 0.65f, 0.5f}},
+        {"glint",                  Debris,  Glint,     100, {1, 1, 0.5f, 0.5f}},
+        {"bomb",                   Debris,  Bomb,      100, {0.4f, 1, 0.3f, 0.5f}},
+        {"blast",                  Debris,  Blast,     100, {1, 0.2f, 0.2f, 0.5f}},
+        {"spark",                  Debris,  Spark,     100, {0.8f, 0.2f, 0.4f, 0.5f}},
+        {"fragment",               Debris,  Fragment,  100, {0.5f, 0.5f, 0.5f, 0.5f}},
     };
     for (const Case& c : cases) {
         EntityRef e = createEntity(c.kind, 0, 0, 0);
