@@ -20,24 +20,23 @@
 
 namespace {
 
-struct EnemyTypeInfo {
-    const char* model;
-    int32_t hitPoints;
-    float speed;  // down the lane once arrived, units per second
+// Indexed by EnemyType. Drum invaders are made by the beat sequencer and wear the model of their
+// drum; pair halves are made only by spawnChildren and keep their pair's speed. The drum keys
+// leaving the lanes are a vibraslap for a fall and a Chinese cymbal for a missed capsule.
+const EnemyInfo EnemyTypes[EnemyTypeCount] = {
+    // model          radius  hit points  speed  marker (r, g, b, alpha)    leaves (key, velocity)
+    {"arrow",         2.0f,   10,         20,    {1.0f, 0.0f, 0.0f, 0.5f},  58, 80},  // Spinner
+    {nullptr,         2.0f,   25,         85,    {1.0f, 0.0f, 0.0f, 0.5f},  58, 80},  // DrumInvader
+    {"concave_pair",  2.0f,   10,         20,    {1.0f, 0.0f, 0.0f, 0.5f},  58, 80},  // Pair
+    {"concave",       2.0f,   10,         20,    {1.0f, 0.0f, 0.0f, 0.5f},  58, 80},  // PairHalf
+    {"hemi",          2.0f,   1,          20,    {1.0f, 0.0f, 0.0f, 0.5f},  58, 80},  // Hemi
+    {"pongball",      2.0f,   1,          55,    {1.0f, 0.0f, 0.0f, 0.5f},  52, 60},  // Capsule
+    {"dualtop",       2.0f,   10,         20,    {1.0f, 0.0f, 0.0f, 0.5f},  58, 80},  // Dualtop
 };
 
-// Indexed by EnemyType. Drum invaders get their model from their drum note and are made by the
-// beat sequencer; pair halves are made only by spawnChildren and keep their pair's speed.
-const EnemyTypeInfo EnemyTypes[] = {
-    // model           hit points  speed
-    {"arrow",          10,         20},  // Spinner
-    {"box",            25,         85},  // DrumInvader
-    {"concave_pair",   10,         20},  // Pair
-    {"concave",        10,         20},  // PairHalf
-    {"hemi",           1,          20},  // Hemi
-    {"pongball",       1,          55},  // Capsule
-    {"dualtop",        10,         20},  // Dualtop
-};
+// A caught capsule rings a crash cymbal instead of its row's sound.
+constexpr int32_t CaughtNote = 49;
+constexpr int32_t CaughtVelocity = 90;
 
 struct Harmonic {
     float sideFrequency;    // radians per second of time to arrival
@@ -53,25 +52,12 @@ const Harmonic Harmonics[3] = {
     {0.055f,   0.075f,  2.0f},
 };
 
-constexpr float EnemyRadius = 2.0f;
 constexpr float NearEnd = -3.0f;        // y past which an enemy leaves the lanes
 constexpr float EarthDepth = -900.0f;   // z of the Earth's surface
 constexpr float SpinnerRollRate = 9.0f; // radians per second, in every state
 
-const EnemyTypeInfo& typeInfo(int32_t type) { return EnemyTypes[type]; }
-
 // Seconds between a spinner's bombs at height y: 1.25 s near y = 90, 0.125 s at y = 0.
 float bombInterval(float y) { return (y + 10.0f) * 0.0125f; }
-
-EntityRef makeEnemy(World& w, EnemyType type, Vec3 at, EnemyState state) {
-    EntityRef e = createEntity(Enemy, at.x, at.y, at.z);
-    e->type = type;
-    e->state = state;
-    e->radius = EnemyRadius;
-    e->hitPoints = typeInfo(type).hitPoints;
-    e->model = findModel(w, typeInfo(type).model);
-    return e;
-}
 
 void removeSlot(IncomingTable& table, int32_t index) {
     const int32_t last = table.count - 1;
@@ -85,7 +71,7 @@ void arrive(World& w, IncomingTable& table, int32_t index) {
     Entity& e = *slot.enemy;
     const float lane = static_cast<float>(slot.lane);
     e.position = {lane, w.fieldLength, 0};
-    e.velocity = {0, -typeInfo(e.type).speed, 0};
+    e.velocity = {0, -enemyInfo(e.type).speed, 0};
     e.state = Descending;
     e.timer = 0.5f;
     // An enemy killed on its way in is already out of the list; letting go of the slot frees it.
@@ -111,16 +97,17 @@ void swingIn(IncomingSlot& slot, float t, float dt) {
 
 // Past the near end: a capsule is caught or lost, anything else starts its fall to the Earth.
 void leaveNearEnd(World& w, Entity& e) {
+    const EnemyInfo& info = enemyInfo(e.type);
     if (e.type == Capsule) {
         if (e.position.x == static_cast<float>(w.playerLane)) {
             grantPowerup(w, static_cast<PowerupKind>(e.powerup));
             burstDebris(w, e.position, 25, 50, 0.5f, 50, Spark);
             e.dead = true;
-            queueNote(w, DrumChannel, 49, 90);
+            queueNote(w, DrumChannel, CaughtNote, CaughtVelocity);
         } else {
             burstDebris(w, e.position, 5, 50, 0.5f, -50, Glint);
             e.dead = true;
-            queueNote(w, DrumChannel, 52, 60);
+            queueNote(w, DrumChannel, info.leaveNote, info.leaveVelocity);
         }
         return;
     }
@@ -128,7 +115,7 @@ void leaveNearEnd(World& w, Entity& e) {
     e.velocity.y = randomSigned(w) * 15.0f + 10.0f;
     e.velocity.x = randomSigned(w) * 10.0f;
     e.velocity.z = -20.0f;
-    queueNote(w, DrumChannel, 58, 80);
+    queueNote(w, DrumChannel, info.leaveNote, info.leaveVelocity);
 }
 
 void descend(World& w, Entity& e) {
@@ -172,6 +159,37 @@ void slide(Entity& e) {
 
 }  // namespace
 
+const EnemyInfo& enemyInfo(int32_t type) {
+    if (type < 0 || type >= EnemyTypeCount) return EnemyTypes[Spinner];
+    return EnemyTypes[type];
+}
+
+EntityRef createEnemy(World& w, EnemyType type, Vec3 at, EnemyState state) {
+    const EnemyInfo& info = enemyInfo(type);
+    EntityRef e = createEntity(Enemy, at.x, at.y, at.z);
+    e->type = type;
+    e->state = state;
+    e->radius = info.radius;
+    e->hitPoints = info.hitPoints;
+    if (info.model) e->model = findModel(w, info.model);
+    return e;
+}
+
+EntityRef createDrumInvader(World& w, Vec3 at, int32_t drumNote) {
+    EntityRef e = createEnemy(w, DrumInvader, at, Landing);
+    e->model = findModel(w, drumInvaderModelName(drumNote));
+    e->drumNote = drumNote;
+    return e;
+}
+
+const char* drumInvaderModelName(int32_t drumNote) {
+    switch (drumNote) {
+        case 36: return "box";    // kick
+        case 38: return "snare";
+        default: return "box2";   // hi-hat
+    }
+}
+
 IncomingSlot* spawnEnemy(World& w, int32_t lane, EnemyType type, int32_t offset) {
     IncomingTable& table = w.incoming;
     if (table.count >= IncomingCapacity) return nullptr;
@@ -179,7 +197,7 @@ IncomingSlot* spawnEnemy(World& w, int32_t lane, EnemyType type, int32_t offset)
     slot = IncomingSlot{};
 
     // In the list at once: it is drawn and collides wherever the fly-in puts it.
-    EntityRef e = makeEnemy(w, type, {-500, 0, 0}, Approaching);
+    EntityRef e = createEnemy(w, type, {-500, 0, 0}, Approaching);
     addEntity(w, e);
 
     slot.enemy = e;
@@ -239,7 +257,7 @@ void spawnChildren(World& w, Entity& enemy) {
     if (enemy.kind != Enemy) return;
     const Vec3 at = enemy.position;
     if (enemy.type == Dualtop) {
-        EntityRef spinner = makeEnemy(w, Spinner, {at.x, at.y, at.z + 3.5f}, Landing);
+        EntityRef spinner = createEnemy(w, Spinner, {at.x, at.y, at.z + 3.5f}, Landing);
         spinner->velocity = {enemy.velocity.x, enemy.velocity.y, -20.0f};
         spinner->angles = enemy.angles;
         spinner->spin = enemy.spin;
@@ -248,7 +266,7 @@ void spawnChildren(World& w, Entity& enemy) {
         // Each half slides one lane outward, turning back to face the player as it goes.
         const float sides[2] = {-1.0f, 1.0f};  // left half first
         for (float side : sides) {
-            EntityRef half = makeEnemy(w, PairHalf, {at.x + 0.15f * side, at.y, at.z}, Sliding);
+            EntityRef half = createEnemy(w, PairHalf, {at.x + 0.15f * side, at.y, at.z}, Sliding);
             half->velocity = enemy.velocity;
             half->velocity.x = 4.0f * side;
             half->targetX = at.x + side;

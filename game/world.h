@@ -27,6 +27,8 @@ enum EntityKind : int32_t {
     Debris  = 4,  // particles and bombs
 };
 
+// Everything else about an enemy type (model, size, toughness, speed, colour, sound) is its row in
+// game/enemies.
 enum EnemyType : int32_t {
     Spinner     = 0,
     DrumInvader = 1,
@@ -35,6 +37,7 @@ enum EnemyType : int32_t {
     Hemi        = 4,
     Capsule     = 5,
     Dualtop     = 6,
+    EnemyTypeCount = 7,
 };
 
 // Who fired a shot; everything else about it (speed, power, size) is its row in game/shots.

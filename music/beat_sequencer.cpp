@@ -7,7 +7,6 @@
 #include "game/enemies.h"
 #include "game/shots.h"
 #include "game/wave_spawner.h"
-#include "models/model_library.h"
 #include "music/beat_shots.h"
 #include "music/midi_channels.h"
 #include "music/note_scheduler.h"
@@ -41,7 +40,6 @@ constexpr int32_t BassVelocity = 70;
 constexpr float BassLengthBeats = 1.25f;
 constexpr float InvaderFlightBeats = 16.0f;  // launch to landing: the step comes round again
 constexpr float InvaderDropHeight = 100.0f;
-constexpr float InvaderSpeed = 85.0f;        // along the lane, units per second
 constexpr float TutorialCapsuleStart = 480.0f;  // seconds of song before the tutorial has any
 constexpr float CapsuleChance = 0.125f;      // per beat, once allowed
 constexpr float CapsuleGap = 20.0f;          // seconds at least between random capsules
@@ -66,15 +64,10 @@ void relaxPulse(World& w, float dt) {
 // plane at the far end exactly when its step comes round again.
 void launchDrumInvader(World& w, int32_t bass, int32_t drumNote) {
     const float flight = InvaderFlightBeats * w.beatLength;
-    EntityRef e = createEntity(Enemy, static_cast<float>(bass - 1), InvaderSpeed * flight + w.fieldLength,
-                               InvaderDropHeight);
-    e->type = DrumInvader;
-    e->state = Landing;
-    e->velocity = {0.0f, -InvaderSpeed, -InvaderDropHeight / flight};
-    e->hitPoints = 25;
-    e->radius = 2.0f;
-    e->model = findModel(w, drumInvaderModelName(drumNote));
-    e->drumNote = drumNote;
+    const float speed = enemyInfo(DrumInvader).speed;  // along the lane
+    EntityRef e = createDrumInvader(w, {static_cast<float>(bass - 1), speed * flight + w.fieldLength,
+                                        InvaderDropHeight}, drumNote);
+    e->velocity = {0.0f, -speed, -InvaderDropHeight / flight};
     addEntity(w, e);
 }
 
@@ -130,14 +123,6 @@ void playBeat(World& w, int32_t lane, const ShotButtons& buttons) {
 }
 
 }  // namespace
-
-const char* drumInvaderModelName(int32_t drumNote) {
-    switch (drumNote) {
-        case 36: return "box";
-        case 38: return "snare";
-        default: return "box2";
-    }
-}
 
 bool rollRandomCapsule(World& w) {
     // Evaluated in this order, so the generator is drawn only once the first two hold.

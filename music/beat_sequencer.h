@@ -27,5 +27,3 @@ void beatStep(World& w, float dt);
 void glideBase(World& w);
 // The chance of a random slow-time capsule on this beat; true when one was sent.
 bool rollRandomCapsule(World& w);
-// The model a drum invader wears for its drum note.
-const char* drumInvaderModelName(int32_t drumNote);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/platform.h"
+#include "game/enemies.h"
 #include "models/model_drawing.h"
 #include "models/transforms.h"
 #include "render/hud.h"
@@ -47,11 +48,10 @@ struct MarkerColourRow {
 constexpr int32_t Any = -1;
 
 // Markers stand in for entities without a model: shots and debris, and anything whose model is
-// missing. The first matching row wins.
+// missing. The first matching row wins; an enemy's colour is its row in the enemy table.
 const MarkerColourRow MarkerColours[] = {
     // kind     type       colour (r, g, b, alpha)
     {Scenery, Any,       {0.0f,  0.0f,  1.0f,  0.5f}},
-    {Enemy,   Any,       {1.0f,  0.0f,  0.0f,  0.5f}},
     {Shot,    BaseShot,  {1.0f,  1.0f,  0.5f,  0.5f}},
     {Shot,    PowerShot, {0.25f, 0.5f,  1.0f,  0.5f}},
     {Shot,    GhostEcho, {0.25f, 0.25f, 0.8f,  0.2f}},
@@ -212,6 +212,10 @@ const MarkerNormalSets& markerNormals() {
 }
 
 Rgba markerColour(const Entity& e) {
+    if (e.kind == Enemy) {
+        const float* c = enemyInfo(e.type).marker;
+        return {c[0], c[1], c[2], c[3]};
+    }
     for (const MarkerColourRow& row : MarkerColours) {
         if (row.kind == e.kind && (row.type == Any || row.type == e.type)) return row.colour;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/enemies.h"
 #include "models/model_library.h"
 #include "music/beat_sequencer.h"
 #include "support/harness.h"
