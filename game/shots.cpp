@@ -137,40 +137,23 @@ void refile(CollisionIndex& index, const World& w, size_t i) {
     index.bucketOf[i] = to;
 }
 
-// Follows updateEntities' walk, which steps list index 0, 1, 2, ... each exactly once with no
-// entry leaving the list: the call for entry 0 starts a walk and rebuilds the index, and each
-// later call must be for the entry after the last mover. Returns the mover's list index, or -1
-// when this call is not part of a walk.
-long followWalk(World& w, const Entity& a) {
+// Brings the lanes up to date for the walk's move of list entry i: entities appended since the
+// last move are filed, and the previous mover, whose step is over, goes to the lane it stands in
+// now (its own behaviour may have moved it again after its move, as a sliding half snapping onto
+// its lane does; nothing else moves during the walk). False when the lanes cannot stand in for
+// the list: no walk is under way, or the move names no index or not this entity's. Such a move
+// ends the walk, since the lanes would not know where its entity went.
+bool readyLanes(World& w, const Entity& a, long i) {
     CollisionIndex& index = w.collisionIndex;
-    const auto& list = w.entities;
-    size_t self = 0;
-    const size_t next = index.cursor;
-    const bool continues = index.walking && next < list.size() && list[next].get() == &a &&
-                           list[next - 1].get() == index.lastMover;
-    if (continues) {
-        self = index.cursor;
-        fileNewEntries(index, w);
-        // The previous entry has moved since, and its own behaviour may have moved it again
-        // (a sliding half snapping onto its lane); nothing else moves during the walk.
-        if (self > 0) refile(index, w, self - 1);
-    } else if (!list.empty() && list[0].get() == &a) {
-        rebuildIndex(index, w);
-        index.walking = true;
-    } else {
+    const bool named = i >= 0 && static_cast<size_t>(i) < w.entities.size() && w.entities[i].get() == &a;
+    if (!index.walking || !named) {
         index.walking = false;
-        return -1;
+        return false;
     }
-    index.cursor = self + 1;
-    index.lastMover = &a;
-    return static_cast<long>(self);
-}
-
-void endOfCall(World& w) {
-    // Past the end of the list the walk is over; anything appended after this is debris from the
-    // last entity's own behaviour, and later calls fall back to the full walk.
-    CollisionIndex& index = w.collisionIndex;
-    if (index.cursor >= w.entities.size()) index.walking = false;
+    fileNewEntries(index, w);
+    if (index.lastMoved >= 0) refile(index, w, static_cast<size_t>(index.lastMoved));
+    index.lastMoved = i;
+    return true;
 }
 
 // Tests b and resolves a hit; true when a is finished.
@@ -218,21 +201,25 @@ bool walkLane(World& w, Entity& a, const Vec3& target) {
 
 }  // namespace
 
-void moveWithCollisions(World& w, Entity& a, const Vec3& target) {
-    const long self = followWalk(w, a);
+void beginCollisionWalk(World& w) {
+    CollisionIndex& index = w.collisionIndex;
+    rebuildIndex(index, w);
+    index.lastMoved = -1;
+    index.walking = true;
+}
+
+void endCollisionWalk(World& w) { w.collisionIndex.walking = false; }
+
+void moveWithCollisions(World& w, Entity& a, const Vec3& target, long walkIndex) {
+    const bool inLanes = readyLanes(w, a, walkIndex);
     // A spent shot or a killed enemy is finished: it neither moves on nor hits anything again.
-    if (a.dead) {
-        endOfCall(w);
-        return;
-    }
+    if (a.dead) return;
     if (neverCollides(a)) {
         a.position = target;
-        endOfCall(w);
         return;
     }
-    const bool stopped = self >= 0 ? walkLane(w, a, target) : walkWholeList(w, a, target);
-    if (!stopped) a.position = target;  // the next call of the walk files it in its new lane
-    endOfCall(w);
+    const bool stopped = inLanes ? walkLane(w, a, target) : walkWholeList(w, a, target);
+    if (!stopped) a.position = target;  // the walk's next move files it in its new lane
 }
 
 bool testCollision(const Entity& a, const Vec3& p, const Entity& b) {

@@ -14,11 +14,16 @@ const ShotInfo& shotInfo(int32_t type);
 
 // A shot of that type from source up the given lane, 4 s to live.
 void fireShot(World& w, const Entity& source, ShotType type, int32_t lane);
+// The entity walk of updateEntities, as the collision test sees it: the walk begins, each move
+// names its mover's list index (0, 1, 2, ... each once, nothing leaving the list), and the walk
+// ends. In between, a lane index stands in for the whole list.
+void beginCollisionWalk(World& w);
+void endCollisionWalk(World& w);
 // Moves the entity to target, resolving hits along the way in list order; an entity killed by a
-// hit stays where it was, and a dead entity does not move. Called for every entry by
-// updateEntities' walk, which it follows to look only at the mover's lane; any other call walks
-// the whole list.
-void moveWithCollisions(World& w, Entity& entity, const Vec3& target);
+// hit stays where it was, and a dead entity does not move. A move of the walk names its index and
+// looks only at the mover's lane; any other move walks the whole list (and, made during a walk,
+// ends it, as the lanes would no longer know where its entity stands).
+void moveWithCollisions(World& w, Entity& entity, const Vec3& target, long walkIndex = NoWalkIndex);
 // Contact when other lies in mover's lane before and after the move, overlaps in height at the
 // target, and lies within the stretch of lane swept, widened by both radii.
 bool testCollision(const Entity& mover, const Vec3& target, const Entity& other);

@@ -18,25 +18,28 @@ void addEntity(World& w, const EntityRef& entity) { w.entities.push_back(entity)
 
 void updateEntities(World& w, float dt) {
     // The length is read anew each step so that shots, children and debris made during the walk
-    // are stepped in this same frame.
+    // are stepped in this same frame. Each step names its index, so that collisions can be looked
+    // for in the mover's lane only.
+    beginCollisionWalk(w);
     for (size_t i = 0; i < w.entities.size(); ++i) {
         EntityRef keep = w.entities[i];  // the walk may grow (and reallocate) the list
-        updateEntity(w, *keep, dt);
+        updateEntity(w, *keep, dt, static_cast<long>(i));
     }
+    endCollisionWalk(w);
 }
 
 static bool hasExpired(const World& w, const Entity& e) {
     return e.lifetime < 0.0f || (e.kind == Shot && e.position.y >= w.fieldLength);
 }
 
-void updateEntity(World& w, Entity& e, float dt) {
+void updateEntity(World& w, Entity& e, float dt, long walkIndex) {
     e.angles.x += e.spin.x * dt;
     e.angles.y += e.spin.y * dt;
     e.angles.z += e.spin.z * dt;
 
     Vec3 target{e.position.x + e.velocity.x * dt, e.position.y + e.velocity.y * dt,
                 e.position.z + e.velocity.z * dt};
-    moveWithCollisions(w, e, target);
+    moveWithCollisions(w, e, target, walkIndex);
     if (e.dead) return;
 
     if (e.kind == Enemy) {

@@ -152,8 +152,8 @@ struct IncomingTable {
 
 // game/shots: the collision walk's lanes. Shots and enemies are filed apart by the lane they
 // stand nearest (entities far off the lanes share the two end buckets), so a moving enemy only
-// looks at the shots of its own lane and a moving shot at the enemies; filled at the start of
-// each entity walk and kept up as entities move, appear or slide during it.
+// looks at the shots of its own lane and a moving shot at the enemies; filled when an entity walk
+// begins and kept up as entities move, appear or slide during it.
 constexpr int CollisionBuckets = 96;
 constexpr int CollisionFirstLane = -32;  // lane of bucket 0
 
@@ -162,8 +162,7 @@ struct CollisionIndex {
     std::vector<uint32_t> shots[CollisionBuckets];    // list indexes per lane, ascending
     std::vector<int16_t> bucketOf;   // per list index: its bucket, or -1 when it never collides
     size_t filed = 0;                // list entries looked at so far
-    size_t cursor = 0;               // list index the entity walk steps next
-    const Entity* lastMover = nullptr;  // the entry the walk stepped last
+    long lastMoved = -1;             // list index of the walk's previous move; -1 before the first
     bool walking = false;            // an entity walk is under way and the lanes are current
 };
 
@@ -342,7 +341,9 @@ EntityRef createEntity(EntityKind kind, float x, float y, float z);
 void addEntity(World& w, const EntityRef& entity);
 // Steps every entity once; those appended during the walk are stepped in the same frame.
 void updateEntities(World& w, float dt);
-void updateEntity(World& w, Entity& entity, float dt);
+// The list index updateEntities' walk names for each entity it steps; any other step names none.
+constexpr long NoWalkIndex = -1;
+void updateEntity(World& w, Entity& entity, float dt, long walkIndex = NoWalkIndex);
 // Removes dead entities, moving the last entry into each freed place.
 void sweepDeadEntities(World& w);
 float entityRadius(const Entity& entity);

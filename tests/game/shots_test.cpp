@@ -445,7 +445,6 @@ struct BusyField {
             // Stepped one by one, every collision test walks the whole list.
             for (size_t i = 0; i < w->entities.size(); ++i) {
                 EntityRef keep = w->entities[i];
-                w->collisionIndex.walking = false;
                 updateEntity(*w, *keep, Frame);
             }
         } else {
@@ -522,7 +521,6 @@ TEST(CollisionWalk, EntitiesCrossingALaneEdgeMidWalk) {
             if (fullWalk) {
                 for (size_t i = 0; i < w->entities.size(); ++i) {
                     EntityRef keep = w->entities[i];
-                    w->collisionIndex.walking = false;
                     updateEntity(*w, *keep, c.dt);
                 }
             } else {
