@@ -97,6 +97,17 @@ constexpr int MaxDualtopGroupSize = 4;
 // A group that keeps drawing lanes it already has is cut at this many draws of one lane.
 constexpr int DualtopDrawLimit = 150;
 
+// The chances a hemi block is drawn with, and the difficulty beats from which the harder ones apply.
+constexpr float HemiChance = 0.75f;          // each cell of the block holds a hemi
+constexpr int32_t WideDriftFromBeat = 200;
+constexpr float WideDriftChance = 0.3f;      // the block drifts up to two lanes a row, not one
+constexpr float CentreBiasChance = 0.5f;     // a block off the centre drifts only toward it
+constexpr float HoldStillChance = 0.7f;      // ... and, wholly on one side, may hold its lanes too
+constexpr int32_t LongBlockFromBeat = 450;
+constexpr float LongBlockChance = 0.3f;      // a block wider than two lanes gets 4 to 8 more rows
+constexpr float LateColumnChance = 0.7f;     // the column starts 14 to 19 beats in, not after the block
+constexpr float LongColumnChance = 0.5f;     // the column is 1 to 3 hemis long, not one
+
 float clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 
 int32_t blueLane(const World& w, int32_t k) { return w.firstPlayerLane + k; }
@@ -198,8 +209,8 @@ static void layOutHemiColumn(World& w, int32_t left, int32_t right, int32_t rows
     int32_t lane = first;
     if (left > first + 1) lane = ((left + right) & ~1) > ((end + first + 1) & ~1) ? end - 1 : first + 2;
 
-    const int32_t start = random01(w) < 0.7f ? randomInt(w) % 6 + 14 : 2 * rows;
-    const int32_t length = random01(w) < 0.5f ? ((randomInt(w) >> 3) % 3) + 1 : 1;
+    const int32_t start = random01(w) < LateColumnChance ? randomInt(w) % 6 + 14 : 2 * rows;
+    const int32_t length = random01(w) < LongColumnChance ? ((randomInt(w) >> 3) % 3) + 1 : 1;
     for (int32_t j = 0; j < length; ++j) {
         if (IncomingSlot* slot = spawnEnemy(w, lane, Hemi, start + j)) slot->startTimes[0] = 2.0f;
     }
@@ -217,20 +228,20 @@ int32_t layOutHemiBlock(World& w, int32_t d) {
 
     // Drift range, then a bias that pulls blocks on either side toward the centre.
     int32_t lo = -1, hi = 1;
-    if (d > 200 && random01(w) < 0.3f) {
+    if (d > WideDriftFromBeat && random01(w) < WideDriftChance) {
         lo = -2;
         hi = 2;
     }
-    if (left < mid && random01(w) < 0.5f) {
-        lo = (right < mid && random01(w) < 0.7f) ? 0 : 1;
-    } else if (mid < right && random01(w) < 0.5f) {
-        hi = (left > mid && random01(w) < 0.7f) ? 0 : -1;
+    if (left < mid && random01(w) < CentreBiasChance) {
+        lo = (right < mid && random01(w) < HoldStillChance) ? 0 : 1;
+    } else if (mid < right && random01(w) < CentreBiasChance) {
+        hi = (left > mid && random01(w) < HoldStillChance) ? 0 : -1;
     }
-    if (d > 450 && width > 2 && random01(w) < 0.3f) rows += randomInt(w) % 5 + 4;
+    if (d > LongBlockFromBeat && width > 2 && random01(w) < LongBlockChance) rows += randomInt(w) % 5 + 4;
 
     for (int32_t j = 0; j < rows; ++j) {
         for (int32_t c = 0; c < width; ++c) {
-            if (random01(w) >= 0.75f) continue;
+            if (random01(w) >= HemiChance) continue;
             if (IncomingSlot* slot = spawnEnemy(w, left + c, Hemi, 2 * j)) {
                 slot->sidePhases[0] = random01(w) * 6;
                 slot->sidePhases[1] = random01(w) * 6;
