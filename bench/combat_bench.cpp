@@ -6,21 +6,17 @@
 #include <memory>
 #include <unordered_map>
 
-#include "app/startup.h"
 #include "game/enemies.h"
 #include "game/particles.h"
 #include "game/shots.h"
+#include "tests/support/play_world.h"
 
 namespace {
 
 constexpr float Frame = 1.0f / 60.0f;
 
 std::unique_ptr<World> heavyScene() {
-    auto w = std::make_unique<World>();
-    seedRandom(*w, 12345);
-    createFixedEntities(*w);
-    w->playerLane = 8;
-    w->cannon->position = {8, -2.25f, 0};
+    auto w = playWorld(12345, 8);
 
     // Flying in, spread over their whole swing by arriving at different times.
     for (int i = 0; i < 300; ++i) spawnEnemy(*w, 4 + i % 8, Spinner, i % 29);
@@ -28,23 +24,14 @@ std::unique_ptr<World> heavyScene() {
 
     const EnemyType kinds[] = {Hemi, Spinner, Pair, Dualtop};
     for (int i = 0; i < 100; ++i) {
-        EntityRef e = createEntity(Enemy, float(4 + i % 8), 5.0f + float(i) * 1.15f, 0);
-        e->type = kinds[i % 4];
-        e->state = Descending;
-        e->radius = 2.0f;
-        e->hitPoints = 10;
-        e->velocity = {0, -20, 0};
-        e->timer = 100;
-        addEntity(*w, e);
+        EntityRef e = addEnemy(*w, kinds[i % 4], {float(4 + i % 8), 5.0f + float(i) * 1.15f, 0}, Descending,
+                               {0, -20, 0});
+        e->hitPoints = 10;  // every one takes a power shot to kill
+        e->timer = 100;     // no bombs in this frame
     }
     for (int i = 0; i < 50; ++i) {
         // Shots between the enemies, in lanes, most of them not touching anything this frame.
-        EntityRef s = createEntity(Shot, float(4 + (i * 3) % 8), float(i) * 2.3f, 0);
-        s->type = i % 5 == 0 ? WeakShot : PowerShot;
-        s->hitPoints = i % 5 == 0 ? 2 : 10;
-        s->velocity = {0, 100, 0};
-        s->lifetime = 4;
-        addEntity(*w, s);
+        addShot(*w, {float(4 + (i * 3) % 8), float(i) * 2.3f, 0}, i % 5 == 0 ? WeakShot : PowerShot);
     }
     for (int i = 0; i < 20; ++i) burstDebris(*w, {float(4 + i % 8), float(i) * 5.0f, 0}, 25, 15, 100, 0, Fragment);
     return w;

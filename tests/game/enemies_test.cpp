@@ -7,34 +7,15 @@
 #include <ostream>
 #include <vector>
 
-#include "app/startup.h"
 #include "game/enemies.h"
 #include "game/shots.h"
 #include "support/harness.h"
+#include "support/play_world.h"
 
 namespace {
 
 constexpr float Frame = 1.0f / 60.0f;
-
-std::unique_ptr<World> playWorld() {
-    auto w = std::make_unique<World>();
-    seedRandom(*w, 31);
-    createFixedEntities(*w);
-    w->playerLane = 6;
-    w->cannon->position = {6, -2.25f, 0};
-    return w;
-}
-
-EntityRef addEnemy(World& w, EnemyType type, Vec3 at, EnemyState state, Vec3 velocity = {}) {
-    EntityRef e = createEntity(Enemy, at.x, at.y, at.z);
-    e->type = type;
-    e->state = state;
-    e->radius = 2.0f;
-    e->hitPoints = 10;
-    e->velocity = velocity;
-    addEntity(w, e);
-    return e;
-}
+constexpr uint32_t Seed = 31;  // every world here starts its random draws from this
 
 struct Quantized {
     int32_t channel, note, velocity;
@@ -76,7 +57,7 @@ TEST(SpawnEnemy, FillsTheSlotAndTheEnemyByType) {
     };
     for (const Case& c : cases) {
         for (int32_t offset : {0, -4, 3}) {
-            auto w = playWorld();
+            auto w = playWorld(Seed);
             w->beatPhase = 0.13f;
             const size_t before = w->entities.size();
             IncomingSlot* slot = spawnEnemy(*w, 7, c.type, offset);
@@ -107,7 +88,7 @@ TEST(SpawnEnemy, FillsTheSlotAndTheEnemyByType) {
 }
 
 TEST(SpawnEnemy, AFullTableCreatesNothing) {
-    auto w = playWorld();
+    auto w = playWorld(Seed);
     for (int i = 0; i < IncomingCapacity; ++i) ASSERT_NE(spawnEnemy(*w, 4 + i % 8, Hemi, 0), nullptr);
     const size_t listed = w->entities.size();
     EXPECT_EQ(spawnEnemy(*w, 5, Spinner, 0), nullptr);
@@ -174,7 +155,7 @@ TEST(FlyIn, LandsExactlyOnItsBeat) {
 
 // Arrival on its own: the far end exactly, the speed of its type, the ripple.
 TEST(FlyIn, ArrivesOnTheFarEnd) {
-    auto w = playWorld();
+    auto w = playWorld(Seed);
     IncomingSlot* slot = spawnEnemy(*w, 9, Capsule, 0);
     EntityRef e = slot->enemy;
     slot->timeToArrival = 0.001f;
@@ -193,7 +174,7 @@ TEST(FlyIn, ArrivesOnTheFarEnd) {
 
 // The swing is read from the slot, so the wave spawner may change phases and start times.
 TEST(FlyIn, SwingsAlongTheSlotsHarmonics) {
-    auto w = playWorld();
+    auto w = playWorld(Seed);
     IncomingSlot* slot = spawnEnemy(*w, 5, Spinner, 0);
     slot->timeToArrival = 2.6f;
     slot->approachY = 300;
@@ -216,7 +197,7 @@ TEST(FlyIn, SwingsAlongTheSlotsHarmonics) {
 // Arrival removes a slot by moving the last one into its place, and that slot is looked at in
 // the same pass: every enemy due in the frame arrives, and the others stay in flight.
 TEST(FlyIn, EveryArrivalOfOneFrame) {
-    auto w = playWorld();
+    auto w = playWorld(Seed);
     const float times[] = {0.01f, 2.0f, 0.005f, 0.012f, 3.0f};
     EntityRef made[5];
     for (int i = 0; i < 5; ++i) {
@@ -239,7 +220,7 @@ TEST(FlyIn, EveryArrivalOfOneFrame) {
 
 // Killed on its way in: swept out of the list, held by its slot until its time, then released.
 TEST(FlyIn, KilledInFlightIsHeldUntilItsArrival) {
-    auto w = playWorld();
+    auto w = playWorld(Seed);
     IncomingSlot* slot = spawnEnemy(*w, 6, Hemi, 0);
     slot->timeToArrival = 0.1f;
     std::weak_ptr<Entity> watch = slot->enemy;
@@ -271,7 +252,7 @@ TEST(Capsule, CaughtOnlyInTheCannonsLaneAtTheCrossingFrame) {
         {"cannon leaves a frame late",  6, 7, true},
     };
     for (const Case& c : cases) {
-        auto w = playWorld();
+        auto w = playWorld(Seed);
         EntityRef capsule = addEnemy(*w, Capsule, {6, -2.5f, 0}, Descending, {0, -55, 0});
         capsule->powerup = SoulHarvester;
         w->playerLane = c.laneAtCrossing;
@@ -302,7 +283,7 @@ TEST(Spinner, BombsBelowNinetyWhenItsTimerRunsOut) {
         {0.0f,   -1.0f,  true,  80},
     };
     for (const Case& c : cases) {
-        auto w = playWorld();
+        auto w = playWorld(Seed);
         EntityRef spinner = addEnemy(*w, Spinner, {6, c.y, 0}, Descending);
         spinner->timer = c.timer;
         const size_t before = w->entities.size();
@@ -331,7 +312,7 @@ TEST(Spinner, BombsBelowNinetyWhenItsTimerRunsOut) {
 // Left alone from y = 90, a spinner bombs faster and faster as it comes down, every bomb costs
 // 4 000 000 five seconds after it leaves, and the spinner's fall onto the Earth 20 000 000 more.
 TEST(Spinner, LeftAloneCostsItsBombsAndItsFall) {
-    auto w = playWorld();
+    auto w = playWorld(Seed);
     EntityRef spinner = addEnemy(*w, Spinner, {6, 90.5f, 0}, Descending, {0, -20, 0});
     const double start = w->population;
     int bombs = 0, frames = 0;
@@ -353,7 +334,7 @@ TEST(Spinner, LeftAloneCostsItsBombsAndItsFall) {
 }
 
 TEST(EnemyBehaviour, PastTheNearEndItFallsToTheEarth) {
-    auto w = playWorld();
+    auto w = playWorld(Seed);
     EntityRef hemi = addEnemy(*w, Hemi, {6, -2.9f, 0}, Descending, {0, -20, 0});
     const double start = w->population;
     updateEntities(*w, Frame);
@@ -398,7 +379,7 @@ TEST(EnemyBehaviour, LandsOnTheLanePlane) {
         {0.001f,    36,   120,  false, 0},
     };
     for (const Case& c : cases) {
-        auto w = playWorld();
+        auto w = playWorld(Seed);
         EntityRef e = addEnemy(*w, DrumInvader, {2, c.y, c.z}, Landing, {0, -85, -31.25f});
         e->drumNote = c.drumNote;
         e->timer = 0.3f;
@@ -420,7 +401,7 @@ TEST(EnemyBehaviour, LandsOnTheLanePlane) {
 }
 
 TEST(Children, APairSplitsIntoHalvesThatStopOnTheirLanes) {
-    auto w = playWorld();
+    auto w = playWorld(Seed);
     EntityRef pair = addEnemy(*w, Pair, {8, 40, 0}, Descending, {0, -20, 0});
     const size_t before = w->entities.size();
     spawnChildren(*w, *pair);
@@ -463,7 +444,7 @@ TEST(Children, APairSplitsIntoHalvesThatStopOnTheirLanes) {
 }
 
 TEST(Children, ADualtopReleasesALandingSpinner) {
-    auto w = playWorld();
+    auto w = playWorld(Seed);
     EntityRef dualtop = addEnemy(*w, Dualtop, {5, 50, 0}, Descending, {0, -20, 0});
     dualtop->angles = {0.1f, 0.2f, 0.3f};
     dualtop->spin = {0, 2, 0};

@@ -5,47 +5,23 @@
 #include <memory>
 #include <random>
 
-#include "app/startup.h"
 #include "game/enemies.h"
 #include "game/shots.h"
+#include "support/play_world.h"
 
 namespace {
 
 constexpr float Frame = 1.0f / 60.0f;
+constexpr uint32_t Seed = 77;  // every world here starts its random draws from this
 
-// A world in play with the four fixed entities and the cannon standing in lane 6.
-std::unique_ptr<World> playWorld() {
-    auto w = std::make_unique<World>();
-    seedRandom(*w, 77);
-    createFixedEntities(*w);
-    w->playerLane = 6;
-    w->cannon->position = {6, -2.25f, 0};
-    w->ghost->position = {9, -8, 0};
-    w->base->position = {1, -3, 0};
-    return w;
-}
-
-EntityRef addEnemy(World& w, EnemyType type, Vec3 at, int32_t hitPoints, Vec3 velocity = {},
-                   EnemyState state = Descending) {
-    EntityRef e = createEntity(Enemy, at.x, at.y, at.z);
-    e->type = type;
-    e->state = state;
-    e->radius = 2.0f;
+// An enemy for the shots to meet, with the hit points the case needs; no spinner bombs unless a
+// test asks for them.
+EntityRef addTarget(World& w, EnemyType type, Vec3 at, int32_t hitPoints, Vec3 velocity = {},
+                    EnemyState state = Descending) {
+    EntityRef e = addEnemy(w, type, at, state, velocity);
     e->hitPoints = hitPoints;
-    e->velocity = velocity;
-    e->timer = 100;  // no spinner bombs unless a test asks for them
-    addEntity(w, e);
+    e->timer = 100;
     return e;
-}
-
-EntityRef addShot(World& w, Vec3 at, ShotType type, float speed = 100) {
-    EntityRef s = createEntity(Shot, at.x, at.y, at.z);
-    s->type = type;
-    s->hitPoints = static_cast<int32_t>(shotInfo(type).power);
-    s->velocity = {0, speed, 0};
-    s->lifetime = 4;
-    addEntity(w, s);
-    return s;
 }
 
 size_t countDebris(const World& w, DebrisType type) {
@@ -86,7 +62,7 @@ TEST(FireShot, EverySourceAndPower) {
         {"base shot",    BaseShot,   &World::base,    100,  50,   1,   50, 1.3f,  2.745f, false},
     };
     for (const Case& c : cases) {
-        auto w = playWorld();
+        auto w = playWorld(Seed);
         const Entity& source = *((*w).*c.source);
         fireShot(*w, source, c.type, c.lane);
         const Entity* s = lastShot(*w);
@@ -109,7 +85,7 @@ TEST(FireShot, EverySourceAndPower) {
 }
 
 TEST(FireShot, AddsTheSourcesOwnVelocity) {
-    auto w = playWorld();
+    auto w = playWorld(Seed);
     w->cannon->velocity = {0.5f, 3, 0};
     fireShot(*w, *w->cannon, PowerShot, 6);
     EXPECT_FLOAT_EQ(lastShot(*w)->velocity.x, 0.5f);
@@ -154,8 +130,8 @@ TEST(Collision, LaneHeightAndSweptStretch) {
 TEST(Collision, ScenesFromPlay) {
     // A shot fired while a hemi stands right at the cannon hits it on its first move.
     {
-        auto w = playWorld();
-        EntityRef hemi = addEnemy(*w, Hemi, {6, 0, 0}, 1, {0, -20, 0});
+        auto w = playWorld(Seed);
+        EntityRef hemi = addTarget(*w, Hemi, {6, 0, 0}, 1, {0, -20, 0});
         fireShot(*w, *w->cannon, PowerShot, 6);
         updateEntities(*w, Frame);
         EXPECT_TRUE(hemi->dead);
@@ -163,8 +139,8 @@ TEST(Collision, ScenesFromPlay) {
     }
     // A pair half still sliding sits between lanes and cannot be hit; once it stops it can.
     {
-        auto w = playWorld();
-        EntityRef pair = addEnemy(*w, Pair, {6, 3, 0}, 10);
+        auto w = playWorld(Seed);
+        EntityRef pair = addTarget(*w, Pair, {6, 3, 0}, 10);
         spawnChildren(*w, *pair);
         pair->dead = true;
         EntityRef right = w->entities.back();
@@ -188,8 +164,8 @@ TEST(Collision, ScenesFromPlay) {
     }
     // A shot passes through a capsule without touching it.
     {
-        auto w = playWorld();
-        EntityRef capsule = addEnemy(*w, Capsule, {6, 1, 0}, 1);
+        auto w = playWorld(Seed);
+        EntityRef capsule = addTarget(*w, Capsule, {6, 1, 0}, 1);
         EntityRef shot = addShot(*w, {6, 0, 0}, PowerShot);
         updateEntities(*w, Frame);
         EXPECT_FALSE(shot->dead);
@@ -200,10 +176,10 @@ TEST(Collision, ScenesFromPlay) {
     // One move of a shot touches two enemies: only the first in list order is hit, even though
     // the other one is nearer, and the shot stops where it was.
     {
-        auto w = playWorld();
+        auto w = playWorld(Seed);
         EntityRef shot = addShot(*w, {6, 0, 0}, PowerShot);
-        EntityRef farther = addEnemy(*w, Spinner, {6, 3, 0}, 10);
-        EntityRef nearer = addEnemy(*w, Spinner, {6, 2, 0}, 10);
+        EntityRef farther = addTarget(*w, Spinner, {6, 3, 0}, 10);
+        EntityRef nearer = addTarget(*w, Spinner, {6, 2, 0}, 10);
         updateEntities(*w, Frame);
         EXPECT_TRUE(farther->dead);
         EXPECT_FALSE(nearer->dead);
@@ -213,8 +189,8 @@ TEST(Collision, ScenesFromPlay) {
     }
     // An enemy moving into a standing shot is hit just as if the shot had moved.
     {
-        auto w = playWorld();
-        EntityRef enemy = addEnemy(*w, DrumInvader, {6, 13, 0}, 25, {0, -20, 0});
+        auto w = playWorld(Seed);
+        EntityRef enemy = addTarget(*w, DrumInvader, {6, 13, 0}, 25, {0, -20, 0});
         EntityRef shot = addShot(*w, {6, 10, 0}, PowerShot, 0);
         updateEntity(*w, *enemy, Frame);
         EXPECT_TRUE(shot->dead);
@@ -225,8 +201,8 @@ TEST(Collision, ScenesFromPlay) {
     }
     // An enemy falling sideways past the near end is hit while within 0.1 of the shot's lane.
     for (float x : {5.95f, 6.08f, 6.12f}) {
-        auto w = playWorld();
-        EntityRef falling = addEnemy(*w, Hemi, {x, -4, -1.5f}, 1, {0.5f, 5, -20}, Falling);
+        auto w = playWorld(Seed);
+        EntityRef falling = addTarget(*w, Hemi, {x, -4, -1.5f}, 1, {0.5f, 5, -20}, Falling);
         EntityRef shot = addShot(*w, {6, -5, 0}, PowerShot);
         updateEntities(*w, Frame);
         const bool inLane = x > 5.9f && x < 6.1f;
@@ -236,8 +212,8 @@ TEST(Collision, ScenesFromPlay) {
 }
 
 TEST(Collision, PowerShotsAgainstADrumInvader) {
-    auto w = playWorld();
-    EntityRef invader = addEnemy(*w, DrumInvader, {6, 50, 0}, 25);
+    auto w = playWorld(Seed);
+    EntityRef invader = addTarget(*w, DrumInvader, {6, 50, 0}, 25);
     const int32_t left[] = {15, 5, -5};
     for (int hit = 0; hit < 3; ++hit) {
         const size_t before = w->entities.size();
@@ -279,8 +255,8 @@ TEST(Collision, HitsAndKillsByEveryShot) {
         {"base shot, drum invader",  BaseShot,   DrumInvader, 25, 1},
     };
     for (const Case& c : cases) {
-        auto w = playWorld();
-        EntityRef enemy = addEnemy(*w, c.type, {6, 30, 0}, c.hitPoints);
+        auto w = playWorld(Seed);
+        EntityRef enemy = addTarget(*w, c.type, {6, 30, 0}, c.hitPoints);
         int hits = 0;
         while (!enemy->dead && hits < 10) {
             EntityRef shot = addShot(*w, {6, 26.5f, 0}, c.shot);
@@ -297,13 +273,13 @@ TEST(Collision, HitsAndKillsByEveryShot) {
 // Kills are answered by the tom fill, in order through the quantizer; a drum invader's kill by a
 // soft hit that still moves the fill on. Surviving hits are silent.
 TEST(Collision, KillsPlayTheTomFillInOrder) {
-    auto w = playWorld();
+    auto w = playWorld(Seed);
     const EnemyType killed[] = {Hemi, Spinner, DrumInvader, Pair, Hemi, Hemi, Dualtop, Hemi, Hemi, Hemi, Hemi, Hemi};
     const int32_t expected[][2] = {{50, 90}, {50, 90}, {54, 40}, {48, 90}, {48, 90}, {47, 90},
                                    {47, 90}, {45, 90}, {45, 90}, {41, 90}, {50, 90}, {50, 90}};
     for (EnemyType type : killed) {
-        EntityRef enemy = addEnemy(*w, type, {6, 30, 0}, type == DrumInvader ? 10 : 1);
-        EntityRef survivor = addEnemy(*w, DrumInvader, {7, 30, 0}, 25);
+        EntityRef enemy = addTarget(*w, type, {6, 30, 0}, type == DrumInvader ? 10 : 1);
+        EntityRef survivor = addTarget(*w, DrumInvader, {7, 30, 0}, 25);
         addShot(*w, {6, 28, 0}, PowerShot);
         addShot(*w, {7, 28, 0}, PowerShot);
         updateEntities(*w, Frame);
@@ -323,8 +299,8 @@ TEST(Collision, KillsPlayTheTomFillInOrder) {
 
 TEST(Collision, ResolveHitOrdersThePairByKind) {
     for (bool shotFirst : {false, true}) {
-        auto w = playWorld();
-        EntityRef pair = addEnemy(*w, Pair, {6, 30, 0}, 10);
+        auto w = playWorld(Seed);
+        EntityRef pair = addTarget(*w, Pair, {6, 30, 0}, 10);
         EntityRef shot = addShot(*w, {6, 28, 0}, PowerShot);
         const size_t before = w->entities.size();
         if (shotFirst)
@@ -338,9 +314,9 @@ TEST(Collision, ResolveHitOrdersThePairByKind) {
         EXPECT_EQ(w->entities[before + 1]->type, PairHalf);
         EXPECT_EQ(w->entities[before + 2]->kind, Debris);
     }
-    auto w = playWorld();
-    EntityRef a = addEnemy(*w, Spinner, {6, 30, 0}, 10);
-    EntityRef b = addEnemy(*w, Spinner, {6, 30, 0}, 10);
+    auto w = playWorld(Seed);
+    EntityRef a = addTarget(*w, Spinner, {6, 30, 0}, 10);
+    EntityRef b = addTarget(*w, Spinner, {6, 30, 0}, 10);
     const size_t before = w->entities.size();
     resolveHit(*w, *a, *b);
     EXPECT_EQ(a->hitPoints + b->hitPoints, 20);
@@ -350,10 +326,10 @@ TEST(Collision, ResolveHitOrdersThePairByKind) {
 // A shot spent on an enemy that moved into it earlier in the walk is finished: its own move later
 // in the same walk must not hit a second enemy.
 TEST(Collision, ASpentShotHitsNothingMore) {
-    auto w = playWorld();
-    EntityRef mover = addEnemy(*w, DrumInvader, {6, 13, 0}, 25, {0, -20, 0});
+    auto w = playWorld(Seed);
+    EntityRef mover = addTarget(*w, DrumInvader, {6, 13, 0}, 25, {0, -20, 0});
     EntityRef shot = addShot(*w, {6, 10, 0}, PowerShot);
-    EntityRef beyond = addEnemy(*w, Spinner, {6, 12, 0}, 10);
+    EntityRef beyond = addTarget(*w, Spinner, {6, 12, 0}, 10);
     updateEntities(*w, Frame);
     EXPECT_TRUE(shot->dead);
     EXPECT_EQ(mover->hitPoints, 15);
@@ -362,7 +338,7 @@ TEST(Collision, ASpentShotHitsNothingMore) {
 }
 
 TEST(Bombs, CannotBeShotAndExplodeWhenTheirFuseRunsOut) {
-    auto w = playWorld();
+    auto w = playWorld(Seed);
     EntityRef bomb = createEntity(Debris, 6, 5, 0);
     bomb->type = Bomb;
     bomb->lifetime = 5.0f;
@@ -401,13 +377,13 @@ struct BusyField {
     std::mt19937 scene;
     int kills = 0, hits = 0;
 
-    explicit BusyField(uint32_t seed) : w(playWorldFor(seed)), scene(seed) {
+    explicit BusyField(uint32_t seed) : w(playWorld(seed)), scene(seed) {
         const EnemyType types[] = {Spinner, Pair, Hemi, Capsule, Dualtop};
         for (int i = 0; i < 120; ++i) spawnEnemy(*w, 4 + pick(8), types[pick(5)], pick(12) - 31);
         for (int i = 0; i < 80; ++i) {
             const EnemyState states[] = {Descending, Falling, Landing, Sliding};
             const EnemyState state = states[pick(4)];
-            EntityRef e = addEnemy(*w, types[pick(5)], {float(4 + pick(8)), float(pick(120)), 0}, 1 + pick(25),
+            EntityRef e = addTarget(*w, types[pick(5)], {float(4 + pick(8)), float(pick(120)), 0}, 1 + pick(25),
                                    {0, -20, 0}, state);
             if (state == Falling) e->velocity = {float(pick(21) - 10), 5, -20};
             if (state == Landing) e->position.z = float(pick(30));
@@ -418,12 +394,6 @@ struct BusyField {
             }
             e->timer = float(pick(3));
         }
-    }
-
-    static std::unique_ptr<World> playWorldFor(uint32_t seed) {
-        auto w = playWorld();
-        seedRandom(*w, seed);
-        return w;
     }
 
     int pick(int n) { return static_cast<int>(scene() % static_cast<uint32_t>(n)); }
@@ -508,14 +478,14 @@ TEST(CollisionWalk, EntitiesCrossingALaneEdgeMidWalk) {
     };
     for (const Case& c : cases) {
         for (bool fullWalk : {false, true}) {
-            auto w = playWorld();
+            auto w = playWorld(Seed);
             EntityRef shot, enemy;
             auto addTheShot = [&] {
                 shot = addShot(*w, c.shotAt, PowerShot);
                 shot->velocity = c.shotVelocity;
             };
             if (c.shotFirst) addTheShot();
-            enemy = addEnemy(*w, Hemi, c.enemyAt, 1, c.enemyVelocity, c.enemyState);
+            enemy = addTarget(*w, Hemi, c.enemyAt, 1, c.enemyVelocity, c.enemyState);
             enemy->targetX = c.targetX;
             if (!c.shotFirst) addTheShot();
             if (fullWalk) {

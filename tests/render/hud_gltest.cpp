@@ -18,24 +18,17 @@
 #include "render/hud.h"
 #include "render/scene.h"
 #include "render/text.h"
-#include "support/gl_window.h"
+#include "support/gl_test.h"
 
 namespace {
 
 constexpr int Width = 1024, Height = 768;
 
-class HudGl : public ::testing::Test {
+class HudGl : public GlWindowTest<Width, Height> {
 protected:
-    static void SetUpTestSuite() {
-        window = openHiddenGlWindow(Width, Height, "hud test");
-    }
-    static void TearDownTestSuite() {
-        closeHiddenGlWindow(window);
-    }
     void SetUp() override {
-        if (!window) GTEST_SKIP() << "no OpenGL window available";
-        glfwMakeContextCurrent(window);
-        glViewport(0, 0, Width, Height);
+        GlWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         w = std::make_unique<World>();
         w->windowWidth = Width;
         w->windowHeight = Height;
@@ -77,11 +70,8 @@ protected:
 
     void saveArtifact(const char* name) { saveBackBufferArtifact(name, Width, Height); }
 
-    static GLFWwindow* window;
     std::unique_ptr<World> w;
 };
-
-GLFWwindow* HudGl::window = nullptr;
 
 TEST_F(HudGl, SlowTimeBannerIsCentredAtAQuarterOfTheHeight) {
     grantPowerup(*w, TimeSlow);

@@ -17,24 +17,17 @@
 #include "render/lane_field.h"
 #include "render/menu.h"
 #include "render/scene.h"
-#include "support/gl_window.h"
+#include "support/gl_test.h"
 
 namespace {
 
 constexpr int Width = 1024, Height = 768;
 
-class SceneGl : public ::testing::Test {
+class SceneGl : public GlWindowTest<Width, Height> {
 protected:
-    static void SetUpTestSuite() {
-        window = openHiddenGlWindow(Width, Height, "scene test");
-    }
-    static void TearDownTestSuite() {
-        closeHiddenGlWindow(window);
-    }
     void SetUp() override {
-        if (!window) GTEST_SKIP() << "no OpenGL window available";
-        glfwMakeContextCurrent(window);
-        glViewport(0, 0, Width, Height);
+        GlWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         scriptedPlatform() = ScriptedPlatform{};
         w = std::make_unique<World>();
     }
@@ -87,11 +80,8 @@ protected:
         refreshLaneGlow(*w);
     }
 
-    static GLFWwindow* window;
     std::unique_ptr<World> w;
 };
-
-GLFWwindow* SceneGl::window = nullptr;
 
 TEST_F(SceneGl, GlowTextureHoldsTheProfileAndIsClampedAtItsEdges) {
     buildLineGradientTexture(*w);

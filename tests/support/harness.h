@@ -35,8 +35,9 @@
 
 constexpr int Any = -1;  // matches every channel, key or beat in the queries below
 
-// Menu items in their order on screen.
-enum MenuItem : int { MenuTutorial = 0, MenuPlay = 1, MenuExit = 2 };
+// The menu's items in their order on screen, as a player picks them (the game's own item table is
+// MenuItems in render/menu.h).
+enum MenuChoice : int { MenuTutorial = 0, MenuPlay = 1, MenuExit = 2 };
 
 struct MidiEvent {
     int frame = 0;         // how many frames had been stepped before the one that sent it
