@@ -4,13 +4,14 @@
 // text tap, so the order in which the captions come up is known exactly; the play-through tests
 // of the real binary look for each of them on screen.
 #include <GL/gl.h>
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "render/menu.h"
 #include "render/scene.h"
+#include "support/gl_test.h"
 #include "support/harness.h"
 
 namespace {
@@ -20,41 +21,22 @@ constexpr int Width = 1024, Height = 768;
 // Caption lines glow at scale 2.5 with a wobble of 5 %; nothing else in the overlay is that size.
 bool isCaptionScale(float scale) { return scale > 2.3f && scale < 2.7f; }
 
-// What a player reads in the first two minutes of the tutorial, in order. (Written out here
-// rather than taken from render/menu.h, whose MenuItem the harness's menu items would clash with.)
-const std::vector<std::string> TutorialReading = {
-    "Move mouse sideways",      "ADB             ",   "Automatic Defense Base",
-    "Base defends green lanes", "You defend blue lanes", "Mouse buttons fire",
-    "Left = power shot",        "Kills most enemies", "Hold down for",
-    "auto-repeat fire",         "Power shot uses",    "humans as ammo",
-    "Right mouse button",       "fires weak shot",    "Ineffective against",
-    "most targets",             "Use against",        "tiny invaders",
-    "Weak shot does NOT",       "consume humans",     "Hold down right",
-    "for rapid weak shot",      "Enemies have",       "varying abilities",
-    "Spinners drop more bombs", "as they get closer", "Minimize casualties",
-    "by shooting in order",     "Collect powerups by", "colliding with them",
-    "GOOD LUCK",
-};
+constexpr double PlayedSeconds = 120.0;  // of song
 
-class PlaythroughCaptions : public ::testing::Test {
+// What a player reads in the first two minutes of the tutorial, in order: every caption line
+// with text, row by row, from the game's own caption table.
+std::vector<std::string> tutorialReading() {
+    std::vector<std::string> lines;
+    for (const TutorialCaption& row : TutorialCaptions) {
+        if (!row.firstLine || row.start >= PlayedSeconds) break;
+        if (*row.firstLine) lines.push_back(row.firstLine);
+        if (row.secondLine && *row.secondLine) lines.push_back(row.secondLine);
+    }
+    return lines;
+}
+
+class PlaythroughCaptions : public GlWindowTest<Width, Height> {
 protected:
-    static void SetUpTestSuite() {
-        if (!glfwInit()) return;
-        glfwDefaultWindowHints();
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        glfwWindowHint(GLFW_DEPTH_BITS, 24);
-        window = glfwCreateWindow(Width, Height, "play-through captions", nullptr, nullptr);
-    }
-    static void TearDownTestSuite() {
-        if (window) glfwDestroyWindow(window);
-        window = nullptr;
-    }
-    void SetUp() override {
-        if (!window) GTEST_SKIP() << "no OpenGL window available";
-        glfwMakeContextCurrent(window);
-        glViewport(0, 0, Width, Height);
-    }
-
     // Plays menuItem for two minutes of song with F held, drawing the frames, doing what the
     // captions ask: sweep the lanes, tap and hold the left button, then the right, then both.
     // Returns the caption lines as they first came up.
@@ -72,7 +54,7 @@ protected:
         h.selectMenuItem(menuItem);
         h.setKey(Key::F, true);
         int sweep = 0;
-        while (h.w.songTime < 120.0) {
+        while (h.w.songTime < PlayedSeconds) {
             const double t = h.w.songTime;
             h.pointAtLane(4 + (sweep++ / 4) % 8);
             const bool tapLeft = t >= 16 && t < 30 && sweep % 8 == 0;
@@ -89,14 +71,12 @@ protected:
         glFinish();
         return seen;
     }
-
-    static GLFWwindow* window;
 };
 
-GLFWwindow* PlaythroughCaptions::window = nullptr;
-
 TEST_F(PlaythroughCaptions, TheTutorialShowsEveryCaptionInOrder) {
-    EXPECT_EQ(playTwoMinutes(MenuTutorial), TutorialReading);
+    const std::vector<std::string> reading = tutorialReading();
+    ASSERT_FALSE(reading.empty());
+    EXPECT_EQ(playTwoMinutes(MenuTutorial), reading);
 }
 
 TEST_F(PlaythroughCaptions, PlayShowsNone) { EXPECT_TRUE(playTwoMinutes(MenuPlay).empty()); }
