@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,11 +21,22 @@ struct Printed {
     std::vector<std::string> lines;
 };
 
+// The program as the end-to-end scripts find it (BEATLANES_TABLES), else beside this test binary,
+// where the test build puts it.
+std::string tablesProgram() {
+    if (const char* path = std::getenv("BEATLANES_TABLES"); path && *path) return path;
+    char self[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return "";
+    std::string dir(self, static_cast<size_t>(length));
+    return dir.substr(0, dir.rfind('/') + 1) + "beatlanes_game_tables";
+}
+
 Printed runTables(const std::string& table) {
     Printed run;
-    const char* program = std::getenv("BEATLANES_TABLES");
-    if (!program) return run;
-    const std::string command = std::string("'") + program + "' " + table + " 2>/dev/null";
+    const std::string program = tablesProgram();
+    if (program.empty()) return run;
+    const std::string command = "'" + program + "' " + table + " 2>/dev/null";
     FILE* out = popen(command.c_str(), "r");
     if (!out) return run;
     std::string line;
@@ -42,8 +54,6 @@ Printed runTables(const std::string& table) {
 }
 
 TEST(GameTables, PrintsTheGamesOwnCaptionsDrumStepsAndTomFill) {
-    if (!std::getenv("BEATLANES_TABLES")) GTEST_SKIP() << "BEATLANES_TABLES is not set";
-
     std::vector<std::string> captions;
     for (const TutorialCaption& row : TutorialCaptions) {
         if (!row.firstLine) break;
