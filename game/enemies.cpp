@@ -34,9 +34,10 @@ const EnemyInfo EnemyTypes[EnemyTypeCount] = {
     {"dualtop",       2.0f,   10,         20,    {1.0f, 0.0f, 0.0f, 0.5f},  58, 80},  // Dualtop
 };
 
-// A caught capsule rings a crash cymbal instead of its row's sound.
+// A caught capsule rings a crash cymbal instead of its row's sound; a bomb leaves with a cowbell.
 constexpr int32_t CaughtNote = 49;
 constexpr int32_t CaughtVelocity = 90;
+constexpr int32_t BombNote = 56;
 
 struct Harmonic {
     float sideFrequency;    // radians per second of time to arrival
@@ -250,7 +251,7 @@ void dropBomb(World& w, Entity& spinner) {
     addEntity(w, bomb);
     // Louder the nearer the spinner is to the player.
     const int32_t velocity = static_cast<int32_t>((1.0f - spinner.position.y / w.fieldLength) * 60.0f + 20.0f);
-    queueNote(w, DrumChannel, 56, velocity);
+    queueNote(w, DrumChannel, BombNote, velocity);
 }
 
 void spawnChildren(World& w, Entity& enemy) {

@@ -502,4 +502,21 @@ TEST(CollisionWalk, EntitiesCrossingALaneEdgeMidWalk) {
     }
 }
 
+// A move that is not the walk's own (it names no index, or another entity's) ends the walk: the
+// lanes would not know where it went, so later moves look through the whole list and still hit.
+TEST(CollisionWalk, AMoveOutsideTheWalkEndsIt) {
+    for (long named : {NoWalkIndex, 0L}) {
+        auto w = playWorld(Seed);
+        EntityRef hemi = addTarget(*w, Hemi, {6, 20, 0}, 1);
+        EntityRef shot = addShot(*w, {7, 18, 0}, PowerShot);
+        const long shotIndex = static_cast<long>(w->entities.size() - 1);
+        beginCollisionWalk(*w);
+        moveWithCollisions(*w, *hemi, {7, 20, 0}, named);  // into the shot's lane
+        moveWithCollisions(*w, *shot, {7, 19.6f, 0}, shotIndex);
+        endCollisionWalk(*w);
+        EXPECT_TRUE(hemi->dead) << "named " << named;
+        EXPECT_TRUE(shot->dead) << "named " << named;
+    }
+}
+
 }  // namespace
