@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/input_devices.h"
 #include "app/platform.h"
 #include "game/lanes.h"
 #include "game/powerups.h"
@@ -27,9 +28,9 @@ bool windowHasArea(const World& w) { return w.windowWidth > 0 && w.windowHeight 
 // Clamps with the lower bound applied first, so a range that is empty lands on its upper bound.
 int clampLowFirst(int value, int low, int high) { return std::min(std::max(value, low), high); }
 
-float applyTimeKeys(float dt) {
-    if (isKeyDown(Key::S)) dt = SlowKeyStep;
-    if (isKeyDown(Key::F)) dt = FastKeyStep;  // F wins when both are held
+float applyTimeKeys(const World& w, float dt) {
+    if (w.controls.keys[static_cast<int>(Key::S)]) dt = SlowKeyStep;
+    if (w.controls.keys[static_cast<int>(Key::F)]) dt = FastKeyStep;  // F wins when both are held
     return dt;
 }
 
@@ -78,7 +79,7 @@ void mapMenuPointer(World& w) {
 
 void menuStep(World& w) {
     if (windowHasArea(w)) mapMenuPointer(w);
-    if (isMouseButtonDown(MouseButton::Left)) {
+    if (w.leftButtonDown) {
         w.leftButtonWasDown = true;
         return;
     }
@@ -119,7 +120,9 @@ void playStep(World& w, float dt) {
 }  // namespace
 
 void updateFrame(World& w, float dt) {
-    dt = applyTimeKeys(dt);
+    const float wallClockStep = clampStep(dt);
+    readControls(w);
+    dt = applyTimeKeys(w, dt);
     w.rawFrameDt = dt;
     dt = clampStep(dt);
 
@@ -127,6 +130,7 @@ void updateFrame(World& w, float dt) {
     readWindowSize(width, height);
     w.windowWidth = width;
     w.windowHeight = height;
+    steerPointer(w, wallClockStep);  // keys and pad move the pointer before it is read
     int x = 0, y = 0;
     readPointer(x, y);
     if (windowHasArea(w)) {

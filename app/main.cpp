@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/game_flow.h"
+#include "app/input_devices.h"
 #include "app/platform.h"
 #include "app/platform_glfw.h"
 #include "app/startup.h"
@@ -104,8 +105,14 @@ void runFrameLoop(World& w, GLFWwindow* window) {
     FramePace pace;
     pace.period = refreshPeriod(window);
     MenuIdle idle;
+    bool pointerPlaced = false;
     while (!glfwWindowShouldClose(window)) {
         if (isKeyDown(Key::Escape)) break;
+        // The pointer can only be set once the window has the focus (GLFW ignores it before).
+        if (!pointerPlaced && w.inMenu && windowHasFocus()) {
+            pointAtMenuItem(w, 0);
+            pointerPlaced = true;
+        }
         if (glfwGetWindowAttrib(window, GLFW_ICONIFIED)) {
             glfwWaitEvents();
             continue;

@@ -8,13 +8,8 @@ ScriptedPlatform& scriptedPlatform() {
 }
 
 bool isKeyDown(Key key) {
-    const ScriptedPlatform& p = scriptedPlatform();
-    switch (key) {
-        case Key::Escape: return p.escape;
-        case Key::S: return p.keyS;
-        case Key::F: return p.keyF;
-    }
-    return false;
+    const int index = static_cast<int>(key);
+    return index >= 0 && index < KeyCount && scriptedPlatform().keys[index];
 }
 
 bool isMouseButtonDown(MouseButton button) {
@@ -37,3 +32,13 @@ void readWindowSize(int& width, int& height) {
 }
 
 double readTimer() { return scriptedPlatform().timer; }
+
+bool windowHasFocus() { return scriptedPlatform().focused; }
+
+void capturePointer(bool captured) { scriptedPlatform().pointerCaptured = captured; }
+
+bool readGamepad(GamepadState& pad) {
+    const ScriptedPlatform& p = scriptedPlatform();
+    pad = p.padConnected ? p.pad : GamepadState();
+    return p.padConnected;
+}

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/platform.h"          // Key and GamepadState, as the input units sample them
 #include "models/model_tables.h"  // Model and the model library's registries
 
 struct MidiSynth;      // music/midi_backend.h
@@ -199,6 +200,23 @@ struct GlowPicture {
 
 constexpr int GlowPictureCapacity = 8;  // the menu needs six: three items, each at two sizes
 
+// app/input_devices: every control as it stood at one frame
+struct ControlSample {
+    bool keys[KeyCount] = {};
+    bool mouseLeft = false;
+    bool mouseRight = false;
+    bool padConnected = false;
+    GamepadState pad;                // neutral while no pad is connected
+};
+
+// app/input_devices: a direction held down, stepping once at once and then repeating
+struct StepRepeat {
+    float held = -1;                 // seconds held; negative while let go
+    int32_t steps = 0;               // steps made in this hold
+};
+
+enum StepDirection : int32_t { StepLeft, StepRight, StepUp, StepDown, StepDirectionCount };
+
 constexpr int SoundingCapacity = 1024;
 constexpr int QueuedCapacity = 32;
 constexpr int RippleCapacity = 7;
@@ -227,6 +245,14 @@ struct World {
     int32_t menuSelection = 0;         // 0 "Tutorial", 1 "Play", 2 "Exit", else nothing
     bool leftButtonWasDown = false;    // left button at the previous menu frame
     bool exitRequested = false;        // "Exit" was chosen; the frame loop ends the program
+
+    // ---- keyboard and game pad (app/input_devices) ----
+    ControlSample controls;            // every key, mouse button and the pad, this frame
+    ControlSample controlsBefore;      // the same at the previous frame, for presses and releases
+    bool leftButtonDown = false;       // the left mouse button, or a key or pad control acting as it
+    bool rightButtonDown = false;      // the same for the right button
+    StepRepeat stepRepeat[StepDirectionCount];  // arrow keys and d-pad, per direction
+    float stickCarry = 0;              // pointer pixels the stick has moved, not yet written
 
     // ---- entity list (game/world) ----
     std::vector<EntityRef> entities;   // all live entities, in insertion order

@@ -7,7 +7,6 @@
 // soul harvester runs, the ghost cannon repeats each power shot three beats later.
 #include "music/beat_shots.h"
 
-#include "app/platform.h"
 #include "game/particles.h"
 #include "game/population.h"
 #include "game/shots.h"
@@ -35,7 +34,8 @@ void fireWeakShotOnThisBeat(World& w, int32_t lane) {
 }  // namespace
 
 ShotButtons shotButtonStep(World& w) {
-    const ShotButtons now{isMouseButtonDown(MouseButton::Left), isMouseButtonDown(MouseButton::Right)};
+    // The buttons as updateFrame sampled them: the mouse's, or keys and pad controls acting as them.
+    const ShotButtons now{w.leftButtonDown, w.rightButtonDown};
     if (now.left && !w.shotLeftWasDown) w.powerLatch = true;
     if (now.right && !w.shotRightWasDown) w.weakLatch = true;
     w.shotLeftWasDown = now.left;

@@ -22,13 +22,13 @@ read_song() {
     fail "something was sent before the program changes ($1)"
 }
 
-# A normal run with a working synthesizer: start Play (the pointer rests on it), hold the left
-# button for power shots, then Escape.
+# A normal run with a working synthesizer: start Play (just below "Tutorial", where the menu
+# opens), hold the left button for power shots, then Escape.
 BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$E2E_DIR/sound.wav" BEATLANES_RECORD_MIDI="$song" \
   start_game -windowed
-id=$(wait_for_window)
+wait_for_window >/dev/null
 sleep 1
-xdotool mousemove --window "$id" 512 350 click 1
+xdotool mousemove_relative -- 0 107 click 1
 sleep 1
 xdotool mousedown 1
 sleep 2.5

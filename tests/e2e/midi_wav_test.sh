@@ -8,9 +8,9 @@ start_xvfb
 wav="$E2E_DIR/sound.wav"
 started=$(date +%s%N)
 BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$wav" start_game -windowed
-id=$(wait_for_window)
+wait_for_window >/dev/null
 sleep 0.5
-xdotool mousemove --window "$id" 512 350 click 1  # "Play", where the pointer rests
+xdotool mousemove_relative -- 0 107 click 1  # "Play", just below "Tutorial" where the menu opens
 sleep 0.3
 xdotool mousedown 1
 sleep 1.5

@@ -100,10 +100,10 @@ pt_wait_for_menu() {
 # pt_choose ITEM: "Tutorial" or "Play" on the menu. The pointer is captured, so only relative
 # motion reaches the game. Full screen the menu holds the pointer's height to 0..153 pixels and
 # spreads it over the items: up against the top first, then down onto the item. In a window the
-# pointer starts at the window's centre, on "Play"; "Tutorial" is 107 pixels above it.
+# pointer starts in the middle of "Tutorial"; "Play" is 107 pixels below it.
 pt_choose() {
   if [ "${PT_WINDOWED:-}" ]; then
-    case "$1" in Tutorial) xdotool mousemove_relative -- 0 -107 ;; Play) xdotool mousemove_relative -- 0 -30 ;; esac
+    case "$1" in Play) xdotool mousemove_relative -- 0 107 ;; esac
   else
     xdotool mousemove_relative -- 0 -1000
     sleep 0.3

@@ -89,12 +89,13 @@ void Harness::release(MouseButton button) {
     (button == MouseButton::Left ? platform().left : platform().right) = false;
 }
 
-void Harness::setKey(Key key, bool down) {
-    switch (key) {
-        case Key::Escape: platform().escape = down; break;
-        case Key::S: platform().keyS = down; break;
-        case Key::F: platform().keyF = down; break;
-    }
+void Harness::setKey(Key key, bool down) { platform().key(key) = down; }
+
+void Harness::tapKey(Key key) {
+    setKey(key, true);
+    step();
+    setKey(key, false);
+    step();
 }
 
 // ---- time ----

@@ -100,6 +100,13 @@ struct Harness {
     void press(MouseButton button);
     void release(MouseButton button);
     void setKey(Key key, bool down);
+    // Key down for one frame, up for the next.
+    void tapKey(Key key);
+    // The scripted pad, connected; change its state through platform().pad.
+    GamepadState& plugInPad() {
+        platform().padConnected = true;
+        return platform().pad;
+    }
 
     // ---- time ----
     void step(int frames = 1);
