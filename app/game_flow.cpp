@@ -13,6 +13,7 @@
 #include "game/powerups.h"
 #include "game/wave_spawner.h"
 #include "music/beat_sequencer.h"
+#include "music/note_scheduler.h"
 #include "render/lane_field.h"
 
 namespace {
@@ -106,6 +107,36 @@ void mapPlayPointer(World& w) {
         w.mouseX = width + 100;
 }
 
+// Play holds when the window loses the focus, or on P or the pad's Start.
+bool pauseAsked(const World& w) {
+    return !windowHasFocus() || keyPressed(w, Key::P) || padPressed(w, PadStart);
+}
+
+void goOn(World& w) {
+    w.paused = false;
+    capturePointer(true);
+    writePointer(w.pausedPointerX, w.pausedPointerY);  // the cannon stays where it stood
+}
+
+// While paused: with the focus back, P or Start goes on at once; a click or Space goes on when it
+// is let go, so that the press that ends the pause does not also fire. Only presses made during
+// the pause count: letting go of a button held since before it does nothing.
+void pausedStep(World& w) {
+    if (!windowHasFocus()) {
+        for (bool& armed : w.resumeArmed) armed = false;
+        return;
+    }
+    if (keyPressed(w, Key::P) || padPressed(w, PadStart)) return goOn(w);
+    const ControlSample& now = w.controls;
+    const ControlSample& before = w.controlsBefore;
+    const bool down[3] = {now.mouseLeft, now.mouseRight, now.keys[static_cast<int>(Key::Space)]};
+    const bool wasDown[3] = {before.mouseLeft, before.mouseRight, before.keys[static_cast<int>(Key::Space)]};
+    for (int i = 0; i < 3; ++i) {
+        if (down[i] && !wasDown[i]) w.resumeArmed[i] = true;
+        if (!down[i] && wasDown[i] && w.resumeArmed[i]) return goOn(w);
+    }
+}
+
 void playStep(World& w, float dt) {
     if (windowHasArea(w)) mapPlayPointer(w);
     ageRipples(w, dt);  // ripples age at full speed even in slow time
@@ -119,9 +150,20 @@ void playStep(World& w, float dt) {
 
 }  // namespace
 
+void pausePlay(World& w) {
+    if (w.inMenu || w.paused) return;
+    w.paused = true;
+    readPointer(w.pausedPointerX, w.pausedPointerY);
+    for (bool& armed : w.resumeArmed) armed = false;
+    endSoundingNotes(w);
+    capturePointer(false);
+}
+
 void updateFrame(World& w, float dt) {
     const float wallClockStep = clampStep(dt);
     readControls(w);
+    if (w.paused) return pausedStep(w);
+    if (!w.inMenu && pauseAsked(w)) return pausePlay(w);
     dt = applyTimeKeys(w, dt);
     w.rawFrameDt = dt;
     dt = clampStep(dt);

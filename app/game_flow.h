@@ -6,4 +6,9 @@
 // dt is the measured frame step in seconds. On the menu only the menu pointer and selection move;
 // releasing the left button over "Tutorial" or "Play" starts that game, over "Exit" it sets
 // exitRequested. In play it runs ripples, lane, beat, entities, lane glow and sweep in that order.
+// Play pauses when the window loses the focus or on P or the pad's Start: nothing moves, the
+// sounding notes end and the pointer is let go; with the focus back, a click, P, Start or Space
+// goes on from where it stood.
 void updateFrame(World& w, float dt);
+// Pauses play as losing the focus does (the window was minimised); nothing on the menu.
+void pausePlay(World& w);

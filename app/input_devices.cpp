@@ -1,7 +1,9 @@
 // Keyboard and game pad, moving the pointer and standing in for the mouse buttons.
 #include "app/input_devices.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -187,10 +189,10 @@ void readControls(World& w) {
         w.leftButtonDown = w.leftButtonDown || now.pad.rightTrigger > TriggerPull;
         w.rightButtonDown = w.rightButtonDown || now.pad.leftTrigger > TriggerPull;
     }
+    if (padPressed(w, PadBack)) w.exitRequested = true;  // Back quits like Escape, paused or not
 }
 
 void steerPointer(World& w, float realDt) {
-    if (padPressed(w, PadBack)) w.exitRequested = true;  // Back quits like Escape
     if (w.windowWidth <= 0 || w.windowHeight <= 0) return;
     for (const StepControl& c : StepControls) {
         const int32_t steps = advanceRepeat(w.stepRepeat[c.direction], directionHeld(w, c), realDt);
@@ -212,6 +214,14 @@ void pointAtMenuItem(World& w, int32_t item) {
     int x = 0, y = 0;
     readPointer(x, y);
     writePointer(x, pointerYForItem(w, item));
+}
+
+bool sameControls(const ControlSample& a, const ControlSample& b) {
+    return std::equal(std::begin(a.keys), std::end(a.keys), std::begin(b.keys)) && a.mouseLeft == b.mouseLeft &&
+           a.mouseRight == b.mouseRight && a.padConnected == b.padConnected &&
+           std::equal(std::begin(a.pad.buttons), std::end(a.pad.buttons), std::begin(b.pad.buttons)) &&
+           a.pad.leftStickX == b.pad.leftStickX && a.pad.leftStickY == b.pad.leftStickY &&
+           a.pad.leftTrigger == b.pad.leftTrigger && a.pad.rightTrigger == b.pad.rightTrigger;
 }
 
 bool keyPressed(const World& w, Key key) { return down(w.controls, key) && !down(w.controlsBefore, key); }

@@ -245,6 +245,10 @@ struct World {
     int32_t menuSelection = 0;         // 0 "Tutorial", 1 "Play", 2 "Exit", else nothing
     bool leftButtonWasDown = false;    // left button at the previous menu frame
     bool exitRequested = false;        // "Exit" was chosen; the frame loop ends the program
+    bool paused = false;               // play holds: nothing moves or sounds until it goes on
+    int32_t pausedPointerX = 0;        // the pointer when play paused, put back when it goes on
+    int32_t pausedPointerY = 0;
+    bool resumeArmed[3] = {};          // left button, right button, Space pressed while paused
 
     // ---- keyboard and game pad (app/input_devices) ----
     ControlSample controls;            // every key, mouse button and the pad, this frame

@@ -58,6 +58,11 @@ void updateNotes(World& w, float dt) {
     }
 }
 
+void endSoundingNotes(World& w) {
+    for (int i = 0; i < w.soundingCount; ++i) sendNoteOff(w, w.sounding[i].channel, w.sounding[i].note);
+    w.soundingCount = 0;
+}
+
 void queueNote(World& w, int32_t channel, int32_t note, int32_t velocity) {
     if (w.beatPhase > ImmediateQuarter * w.beatLength) {
         playNote(w, channel, note, velocity, QueuedNoteLength);

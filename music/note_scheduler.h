@@ -12,6 +12,8 @@
 void playNote(World& w, int32_t channel, int32_t note, int32_t velocity, float duration);
 // Counts every sounding note down by dt and ends those whose time has gone below zero.
 void updateNotes(World& w, float dt);
+// Ends every sounding note at once (the game pauses). Notes held back to the next beat stay held.
+void endSoundingNotes(World& w);
 // A 0.5 s note on the beat: at once in the first quarter of a beat, else held to the next beat
 // (at most QueuedCapacity held; more are dropped).
 void queueNote(World& w, int32_t channel, int32_t note, int32_t velocity);

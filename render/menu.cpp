@@ -43,9 +43,13 @@ const TutorialCaption TutorialCaptions[TutorialCaptionCount] = {
     {200.0f, nullptr,                    nullptr,                 false},
 };
 
+const char* const PausedTitle = "Paused";
+const char* const PausedHint = "Click, Space, P or Start to play on";
+
 namespace {
 
 constexpr float SelectedScale = 4.5f;
+constexpr float PausedHintScale = 1.5f;
 constexpr float ItemScale = 3.8f;
 constexpr float CaptionScale = 2.5f;
 constexpr float CaptionGlyphWidth = 40.0f;  // one character at the caption scale
@@ -96,6 +100,24 @@ void drawMenu(World& w, int width, int height) {
     // The pointer is a small letter whose top-left corner is at the pointer.
     glColor4f(0.8f, 1.0f, 0.8f, 0.7f);
     drawText(w, 1.0f, static_cast<float>(w.menuPointerX), static_cast<float>(w.menuPointerY), "x");
+}
+
+void pausedLines(int width, int height, TextPlacement lines[PausedLineCount]) {
+    const float middle = static_cast<float>(height / 2);
+    const auto centred = [&](const char* text, float scale, float top) {
+        const float textWidth = scale * GlyphAdvance * static_cast<float>(std::strlen(text));
+        return TextPlacement{text, scale, static_cast<float>(width / 2) - textWidth / 2.0f, top, 0.9f};
+    };
+    // The title's glyphs hang down from its y: its middle sits a little above the screen's.
+    lines[0] = centred(PausedTitle, SelectedScale, middle + SelectedScale * GlyphHeight * 0.75f);
+    lines[1] = centred(PausedHint, PausedHintScale, middle - SelectedScale * GlyphHeight * 0.4f);
+}
+
+void drawPaused(World& w, int width, int height) {
+    TextPlacement lines[PausedLineCount];
+    pausedLines(width, height, lines);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (const TextPlacement& line : lines) drawGlowText(w, line.scale, line.x, line.y, line.text, line.alpha);
 }
 
 int tutorialCaptionLines(const World& w, double t, int width, int height,

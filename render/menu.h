@@ -39,6 +39,14 @@ struct TextPlacement {
 TextPlacement menuItemPlacement(int index, int selection, int width, int height);
 void drawMenu(World& w, int width, int height);
 
+// The pause overlay: "Paused" at the menu's selected size in the middle of the screen, and under
+// it a smaller line saying how to go on; glowing like the captions.
+constexpr int PausedLineCount = 2;
+extern const char* const PausedTitle;
+extern const char* const PausedHint;
+void pausedLines(int width, int height, TextPlacement lines[PausedLineCount]);
+void drawPaused(World& w, int width, int height);
+
 // Every caption line on screen at song time t, in drawing order; none unless in the tutorial.
 constexpr int MaxCaptionLines = 2 * TutorialCaptionCount;
 int tutorialCaptionLines(const World& w, double t, int width, int height,

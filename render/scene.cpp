@@ -155,6 +155,7 @@ void drawOverlay(World& w) {
     else
         drawTutorial(w, w.songTime, width, height);
     drawBanners(w);
+    if (w.paused) drawPaused(w, width, height);
 }
 
 void drawModelled(World& w, const Entity& e) {

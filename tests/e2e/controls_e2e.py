@@ -4,6 +4,11 @@
     controls_e2e.py keyboard   choose "Play" with Down and Enter, step to a lane with the arrows,
                                hold Space, then X: power shots of that lane on even beats, then
                                weak-shot chords
+    controls_e2e.py focus      another window takes the focus in play: "Paused" shows, no note
+                               sounds until the focus is back and a click goes on, then the song
+                               and the shots go on
+    controls_e2e.py signals    SIGTERM, SIGINT and SIGHUP in play: exit status 0, the recording
+                               ends with its end of track, the WAV is complete
 
 Environment: DISPLAY (a private Xvfb), E2E_DIR (scratch), BEATLANES_BIN, BUILD_DIR (screenshots
 go to $BUILD_DIR/artifacts/controls_<scenario>/). The song recording is read with midicsv.
@@ -158,6 +163,102 @@ def keyboard():
     print("keyboard: %d power shots on note %d, %d weak-shot chords" % (len(power), lane_note, len(chords)))
 
 
+def glow_pixels(picture, x0, y0, x1, y1):
+    """Pixels of the menu's glowing letters (white-blue outline, blue body) in a region."""
+    count = 0
+    for y in range(y0, y1, 2):
+        for x in range(x0, x1, 2):
+            r, g, b = picture.rgb(x, y)
+            if b > 200 and r < 0.6 * b and g < 0.6 * b:
+                count += 1
+    return count
+
+
+def focus():
+    game = Game("focus")
+    game.key("Down", "Return")
+    time.sleep(3.5)
+    xdo("keydown", "space")  # power shots, and the song's drums, all along
+    time.sleep(1.5)
+    other = subprocess.Popen(["xmessage", "-geometry", "+0+0", "somewhere else"],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^xmessage$"],
+                               check=True, stdout=subprocess.PIPE, text=True).stdout.split()
+        paused_from = game.ms()
+        xdo("windowfocus", "--sync", found[0])
+        time.sleep(1.5)
+        away = screenshot(os.path.join(game.artifacts, "paused.png"))
+        xdo("keyup", "space")                   # goes to the other window; changes nothing
+        xdo("windowfocus", "--sync", game.window)
+        time.sleep(1.0)                          # focus back: still paused until a click
+        paused_to = game.ms()
+        xdo("click", "1")
+    finally:
+        other.terminate()
+        other.wait()
+    time.sleep(0.3)
+    xdo("keydown", "space")
+    time.sleep(3)
+    xdo("keyup", "space")
+    escape = game.ms()
+    status = game.end()
+    if status != 0:
+        fail("exit status %d after Escape" % status)
+
+    # "Paused" in the middle of the screen, in the menu's glowing letters, with the line under it.
+    title, hint = glow_pixels(away, 300, 280, 724, 400), glow_pixels(away, 200, 400, 824, 460)
+    if title < 300 or hint < 60:
+        fail("no \"Paused\" caption while paused (%d and %d glowing pixels)" % (title, hint))
+
+    notes, end = game.notes()
+    shift = end - escape
+    during = [n for n in notes if paused_from + shift + 300 < n[0] < paused_to + shift]
+    if during:
+        fail("%d notes while paused, the first %s" % (len(during), during[0]))
+    before = [n for n in notes if n[0] <= paused_from + shift]
+    after = [n for n in notes if n[0] >= paused_to + shift]
+    if not [n for n in before if n[1] == 3] or not [n for n in before if n[1] == 10]:
+        fail("no shots or drums before the pause")
+    if len([n for n in after if n[1] == 3]) < 5:
+        fail("the power shots did not go on after the pause")
+    if len([n for n in after if n[1] == 10 and n[2] in (36, 38, 42)]) < 5:
+        fail("the drums did not go on after the pause")
+    print("focus: %d notes before the pause, none in its %.1f s, %d after; caption %d + %d pixels" %
+          (len(before), (paused_to - paused_from) / 1000.0, len(after), title, hint))
+
+
+def wav_seconds(path):
+    return float(subprocess.run(["soxi", "-D", path], check=True, stdout=subprocess.PIPE, text=True).stdout)
+
+
+def signals():
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        name = signal.Signals(number).name
+        game = Game(name.lower())
+        game.key("Down", "Return")
+        xdo("keydown", "space")
+        time.sleep(2)
+        ran = game.ms() / 1000.0
+        status = game.end(number)
+        xdo("keyup", "space")
+        if status != 0:
+            fail("%s: exit status %d" % (name, status))
+        csv = subprocess.run(["midicsv", game.song], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if csv.returncode != 0 or "End_track" not in csv.stdout.splitlines()[-2]:
+            fail("%s: the recording does not end with its end of track" % name)
+        try:
+            seconds = wav_seconds(game.wav)
+            # The WAV starts with the synthesizer, a little after the program, and runs to its end.
+            if not ran - 1.5 <= seconds <= ran + 1.0:
+                fail("%s: %.2f s of sound in a run of %.2f s" % (name, seconds, ran))
+            if os.path.getsize(game.wav) != 44 + int(round(seconds * 44100)) * 4:
+                fail("%s: the WAV's sizes do not match its length" % name)
+            print("%s: exit 0, recording complete, %.2f s of sound in %.2f s" % (name, seconds, ran))
+        except subprocess.CalledProcessError:
+            fail("%s: sox cannot read the WAV" % name)
+
+
 if __name__ == "__main__":
-    {"keyboard": keyboard}[sys.argv[1]]()
+    {"keyboard": keyboard, "focus": focus, "signals": signals}[sys.argv[1]]()
     sys.exit(1 if failures else 0)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/menu.h"
+#include "render/text.h"
 
 namespace {
 
@@ -159,6 +160,23 @@ TEST(Tutorial, CaptionTextsUseOnlyCharactersOfTheFont) {
             for (const char* c = line; *c; ++c) EXPECT_NE(std::strchr(order, *c), nullptr) << line;
         }
     EXPECT_EQ(std::strlen(TutorialCaptions[1].secondLine), 16u);
+}
+
+TEST(Paused, TitleAndHintCentredOnScreenInTheFontsCharacters) {
+    TextPlacement lines[PausedLineCount];
+    pausedLines(1024, 768, lines);
+    EXPECT_STREQ(lines[0].text, "Paused");
+    for (const TextPlacement& line : lines) {
+        const float width = line.scale * GlyphAdvance * static_cast<float>(std::strlen(line.text));
+        EXPECT_FLOAT_EQ(line.x + width / 2, 512.0f) << line.text;
+        EXPECT_GE(line.x, 0.0f) << line.text;
+        EXPECT_LE(line.x + width, 1024.0f) << line.text;
+        for (const char* c = line.text; *c; ++c) EXPECT_NE(std::strchr(GlyphOrder, *c), nullptr) << line.text;
+    }
+    // The title's letters hang down from its y and end above the hint's top.
+    EXPECT_GT(lines[0].y - lines[0].scale * GlyphHeight, lines[1].y);
+    EXPECT_GT(lines[0].y, 384.0f);
+    EXPECT_LT(lines[1].y, 384.0f);
 }
 
 }  // namespace
