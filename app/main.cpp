@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include "app/platform.h"
 #include "app/platform_glfw.h"
 #include "app/startup.h"
+#include "app/stop_signals.h"
 #include "app/window_hints.h"
 #include "music/midi_out.h"
 #include "render/scene.h"
@@ -79,17 +81,46 @@ void swapOnTime(GLFWwindow* window, FramePace& pace) {
     pace.deadline = nextSwapDeadline(pace, swapCalled, readTimer());
 }
 
+// GLFW's waits do not return for a signal, so they are taken in slices short enough for a stop
+// signal to end the game within a tenth of a second. Game pads are not window events either: a
+// change of the pad also ends the wait. Returns early once anything came.
+constexpr double WaitSlice = 0.1;
+
+bool sameButtons(const GamepadState& a, const GamepadState& b) {
+    return std::equal(std::begin(a.buttons), std::end(a.buttons), std::begin(b.buttons));
+}
+
+void waitForInput(double longest) {
+    const double until = readTimer() + longest;
+    GamepadState padBefore, padNow;
+    readGamepad(padBefore);
+    while (!stopSignalled()) {
+        const double start = readTimer();
+        const double slice = std::min(until - start, WaitSlice);
+        if (slice <= 0) return;
+        glfwWaitEventsTimeout(slice);
+        if (readTimer() - start < 0.9 * slice) return;  // woken by an event
+        readGamepad(padNow);
+        if (!sameButtons(padBefore, padNow)) return;
+    }
+}
+
 // The start menu stands still until the player moves. A second after the last motion or click the
 // loop stops drawing sixty identical frames a second, which on a software renderer keeps several
 // cores busy, and waits for the next input event instead (drawing at least two frames a second).
-// Any motion, click or key wakes it at once and the full frame rate returns.
+// Any motion, click or key wakes it at once and the full frame rate returns. A paused game waits
+// the same way from the first frame on in which no control changed.
 struct MenuIdle {
     double lastInput = 0;       // timer reading of the last change seen
     double pointerX = 0, pointerY = 0;
     bool leftDown = false;
 };
 
-void waitWhileMenuIsIdle(const World& w, GLFWwindow* window, MenuIdle& idle) {
+void waitWhileIdle(const World& w, GLFWwindow* window, MenuIdle& idle) {
+    if (w.paused) {
+        if (sameControls(w.controls, w.controlsBefore)) waitForInput(0.5);
+        return;
+    }
     if (!w.inMenu) return;
     double x = 0, y = 0;
     glfwGetCursorPos(window, &x, &y);  // not the buttons: reading them would use up a sticky click
@@ -98,7 +129,7 @@ void waitWhileMenuIsIdle(const World& w, GLFWwindow* window, MenuIdle& idle) {
         idle = {now, x, y, w.leftButtonWasDown};
         return;
     }
-    if (now - idle.lastInput > 1.0) glfwWaitEventsTimeout(0.5);
+    if (now - idle.lastInput > 1.0) waitForInput(0.5);
 }
 
 void runFrameLoop(World& w, GLFWwindow* window) {
@@ -106,7 +137,7 @@ void runFrameLoop(World& w, GLFWwindow* window) {
     pace.period = refreshPeriod(window);
     MenuIdle idle;
     bool pointerPlaced = false;
-    while (!glfwWindowShouldClose(window)) {
+    while (!glfwWindowShouldClose(window) && !stopSignalled()) {
         if (isKeyDown(Key::Escape)) break;
         // The pointer can only be set once the window has the focus (GLFW ignores it before).
         if (!pointerPlaced && w.inMenu && windowHasFocus()) {
@@ -114,7 +145,8 @@ void runFrameLoop(World& w, GLFWwindow* window) {
             pointerPlaced = true;
         }
         if (glfwGetWindowAttrib(window, GLFW_ICONIFIED)) {
-            glfwWaitEvents();
+            pausePlay(w);  // nothing is drawn or updated until it comes back, so hold play now
+            waitForInput(0.5);
             continue;
         }
         updateFrame(w, nextFrameStep(w, readTimer()));
@@ -124,7 +156,7 @@ void runFrameLoop(World& w, GLFWwindow* window) {
         renderFrame(w);
         swapOnTime(window, pace);
         glfwPollEvents();
-        waitWhileMenuIsIdle(w, window, idle);
+        waitWhileIdle(w, window, idle);
     }
 }
 
@@ -194,6 +226,9 @@ int main(int argc, char** argv) {
     dropPicturesDecodedAhead();
     threads.joinAll();  // the menu's first frame plays nothing, but the loop must own MIDI from here
     malloc_trim(0);     // hand back what loading left free in the heap
+    // From here on a stop signal ends the game as Escape does. Before, while a failure report may
+    // still be waiting for its key, the signals keep their usual meaning.
+    catchStopSignals();
 
     runFrameLoop(w, window);
     stopMidi(w);
