@@ -2,7 +2,9 @@
 // for, which audio drivers are tried, and how a start-up failure is written up for the player.
 #include "music/midi_backend.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "render/textures.h"  // the game's data files are looked for where its pictures are
@@ -70,6 +72,16 @@ std::vector<std::string> soundFontCandidates(const char* overridePath) {
 std::vector<std::string> audioDriverCandidates(const char* requested) {
     if (isSet(requested)) return {requested};
     return {std::begin(DefaultAudioDrivers), std::end(DefaultAudioDrivers)};
+}
+
+double synthGain(const char* volumeSetting) {
+    if (!isSet(volumeSetting)) return FullVolumeGain;
+    char* end = nullptr;
+    errno = 0;
+    const long volume = std::strtol(volumeSetting, &end, 10);
+    if (end == volumeSetting || *end != '\0' || errno == ERANGE) return FullVolumeGain;
+    const long held = volume < 0 ? 0 : volume > 100 ? 100 : volume;
+    return FullVolumeGain * static_cast<double>(held) / 100.0;
 }
 
 // A SoundFont is a RIFF "sfbk" file whose INFO list opens with the "ifil" version chunk; SF3

@@ -47,6 +47,10 @@ std::vector<std::string> soundFontCandidates(const char* overridePath);
 // The audio drivers to try in turn: the one named in BEATLANES_AUDIO_DRIVER alone when it is set,
 // else the sound server and then the sound card. Writing a file or using JACK is only ever asked.
 std::vector<std::string> audioDriverCandidates(const char* requested);
+// The synthesizer's gain: the game's level at BEATLANES_VOLUME 100 (or unset), scaled by the
+// setting, 0 to 100 in proportion; numbers outside are held to it, anything else counts as unset.
+constexpr double FullVolumeGain = 0.37;
+double synthGain(const char* volumeSetting);
 // True for an SF3 file (compressed samples), read from the file's version field.
 bool isCompressedSoundFont(const std::string& path);
 

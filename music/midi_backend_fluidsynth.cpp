@@ -104,6 +104,9 @@ std::string findSoundFont() {
 
 void configureSynth(MidiSynth& s) {
     fluid_settings_setnum(s.settings, "synth.sample-rate", SampleRate);
+    // FluidSynth's own gain (0.2) leaves the game about 6 dB quieter than other games; this one
+    // puts busy play near -20 LUFS with its true peak well under full scale (see the README).
+    fluid_settings_setnum(s.settings, "synth.gain", synthGain(environment("BEATLANES_VOLUME")));
     // Measured at well under 1 % of one core for a dozen notes (see the music benchmark):
     // cheap, and the instruments sound as their SoundFont means them to.
     fluid_settings_setint(s.settings, "synth.reverb.active", 1);

@@ -18,6 +18,8 @@ packages=(
   # the Debian package (make package) and its checks: CPack's DEB generator needs dpkg-shlibdeps
   # and file; the tests validate the desktop entry, the AppStream component and the manual page
   dpkg-dev file lintian desktop-file-utils appstream groff-base mandoc man-db
+  # the sound level (EBU R 128 loudness and true peak) and reading back the WAVs the game writes
+  ffmpeg sox
 )
 
 missing=()

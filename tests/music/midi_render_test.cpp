@@ -37,11 +37,13 @@ Sound renderGameNote(int channel, int key, int velocity) {
 
 void quiet(int, const char*, void*) {}
 
-// The same SoundFont in a FluidSynth left as General MIDI sets it up: channel 9 holds the drums.
+// The same SoundFont in a FluidSynth left as General MIDI sets it up (channel 9 holds the drums),
+// at the game's gain.
 Sound renderGeneralMidiDrum(const std::string& soundFont, int key, int velocity) {
     for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level) fluid_set_log_function(level, quiet, nullptr);
     fluid_settings_t* settings = new_fluid_settings();
     fluid_settings_setnum(settings, "synth.sample-rate", Rate);
+    fluid_settings_setnum(settings, "synth.gain", FullVolumeGain);  // the game's level, to compare with
     fluid_synth_t* synth = new_fluid_synth(settings);
     fluid_synth_sfload(synth, soundFont.c_str(), 1);
     fluid_synth_noteon(synth, 9, key, velocity);
