@@ -216,12 +216,10 @@ void pointAtMenuItem(World& w, int32_t item) {
     writePointer(x, pointerYForItem(w, item));
 }
 
-bool sameControls(const ControlSample& a, const ControlSample& b) {
+bool sameButtonsHeld(const ControlSample& a, const ControlSample& b) {
     return std::equal(std::begin(a.keys), std::end(a.keys), std::begin(b.keys)) && a.mouseLeft == b.mouseLeft &&
            a.mouseRight == b.mouseRight && a.padConnected == b.padConnected &&
-           std::equal(std::begin(a.pad.buttons), std::end(a.pad.buttons), std::begin(b.pad.buttons)) &&
-           a.pad.leftStickX == b.pad.leftStickX && a.pad.leftStickY == b.pad.leftStickY &&
-           a.pad.leftTrigger == b.pad.leftTrigger && a.pad.rightTrigger == b.pad.rightTrigger;
+           std::equal(std::begin(a.pad.buttons), std::end(a.pad.buttons), std::begin(b.pad.buttons));
 }
 
 bool keyPressed(const World& w, Key key) { return down(w.controls, key) && !down(w.controlsBefore, key); }

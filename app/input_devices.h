@@ -19,7 +19,8 @@ void steerPointer(World& w, float realDt);
 // the first item, so that a player at the keyboard starts at the top of the menu.
 void pointAtMenuItem(World& w, int32_t item);
 
-bool sameControls(const ControlSample& a, const ControlSample& b);
+// Every key and button, of the mouse and the pad, as it was (the sticks and triggers may differ).
+bool sameButtonsHeld(const ControlSample& a, const ControlSample& b);
 bool keyPressed(const World& w, Key key);    // down now, up at the previous frame
 bool keyReleased(const World& w, Key key);
 bool padPressed(const World& w, PadButton button);

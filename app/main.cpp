@@ -118,7 +118,7 @@ struct MenuIdle {
 
 void waitWhileIdle(const World& w, GLFWwindow* window, MenuIdle& idle) {
     if (w.paused) {
-        if (sameControls(w.controls, w.controlsBefore)) waitForInput(0.5);
+        if (sameButtonsHeld(w.controls, w.controlsBefore)) waitForInput(0.5);
         return;
     }
     if (!w.inMenu) return;

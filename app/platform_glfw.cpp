@@ -24,6 +24,12 @@ CapturedPointer captured;
 
 bool pointerIsCaptured() { return gameWindow && glfwGetInputMode(gameWindow, GLFW_CURSOR) == GLFW_CURSOR_DISABLED; }
 
+// The focus as the window's events last said; asking the window system every frame would cost a
+// round trip to it.
+bool focused = false;
+
+void onFocus(GLFWwindow*, int gained) { focused = gained == GLFW_TRUE; }
+
 void onCursorEnter(GLFWwindow*, int entered) {
     if (entered && pointerIsCaptured()) captured.enterPending = true;
 }
@@ -45,6 +51,8 @@ void setPlatformWindow(GLFWwindow* window) {
     gameWindow = window;
     if (!window) return;
     glfwGetCursorPos(window, &captured.x, &captured.y);
+    focused = glfwGetWindowAttrib(window, GLFW_FOCUSED);
+    glfwSetWindowFocusCallback(window, onFocus);
     glfwSetCursorEnterCallback(window, onCursorEnter);
     glfwSetCursorPosCallback(window, onCursorPos);
 }
@@ -142,7 +150,7 @@ double readTimer() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - programStart).count();
 }
 
-bool windowHasFocus() { return gameWindow && glfwGetWindowAttrib(gameWindow, GLFW_FOCUSED); }
+bool windowHasFocus() { return gameWindow && focused; }
 
 void capturePointer(bool capture) {
     if (!gameWindow) return;
