@@ -117,7 +117,8 @@ void drawPaused(World& w, int width, int height) {
     TextPlacement lines[PausedLineCount];
     pausedLines(width, height, lines);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (const TextPlacement& line : lines) drawGlowText(w, line.scale, line.x, line.y, line.text, line.alpha);
+    // Still for as long as the pause lasts: drawn once and kept, like the menu items.
+    for (const TextPlacement& line : lines) drawStillGlowText(w, line.scale, line.x, line.y, line.text, line.alpha);
 }
 
 int tutorialCaptionLines(const World& w, double t, int width, int height,
