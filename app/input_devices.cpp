@@ -127,15 +127,9 @@ void stepLane(World& w, int32_t by) {
 
 void stepMenu(World& w, int32_t by) {
     const int32_t last = 2;  // "Exit"
-    int32_t item = w.menuSelection;
-    if (item < 0)  // above the items: either way lands on the first
-        item = 0;
-    else if (item > last)
-        item = last;
-    else
-        item += by;
-    if (item < 0) item = 0;
-    if (item > last) item = last;
+    // From off the items (a pointer above or below them in a window) a step lands on the nearest.
+    int32_t item = std::clamp(w.menuSelection, 0, last);
+    if (item == w.menuSelection) item = std::clamp(item + by, 0, last);
     int x = 0, y = 0;
     readPointer(x, y);
     writePointer(x, pointerYForItem(w, item));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "app/input_devices.h"
 #include "music/song_tables.h"
@@ -143,6 +144,20 @@ TEST(KeyboardOnMenu, UpDownMoveAndEnterOrSpaceChooses) {
                 EXPECT_EQ(h.w.tutorialMode, c.expectTutorial);
             }
         }
+    }
+}
+
+TEST(KeyboardOnMenu, AStepFromOffTheItemsLandsOnTheNearest) {
+    HarnessOptions options;
+    options.fullscreen = false;  // only in a window can the pointer leave the items
+    for (const auto& [pointerY, key, item] : {std::tuple{100, Key::Down, 0}, std::tuple{100, Key::Up, 0},
+                                              std::tuple{700, Key::Up, 2}, std::tuple{700, Key::Down, 2}}) {
+        Harness h(options);
+        h.pointAt(300, pointerY);
+        h.step();
+        ASSERT_TRUE(h.w.menuSelection < 0 || h.w.menuSelection > 2);
+        h.tapKey(key);
+        EXPECT_EQ(h.w.menuSelection, item) << "from " << pointerY;
     }
 }
 
