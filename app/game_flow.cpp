@@ -13,6 +13,7 @@
 #include "game/powerups.h"
 #include "game/wave_spawner.h"
 #include "music/beat_sequencer.h"
+#include "music/midi_out.h"
 #include "music/note_scheduler.h"
 #include "render/lane_field.h"
 
@@ -160,6 +161,9 @@ void pausePlay(World& w) {
 }
 
 void updateFrame(World& w, float dt) {
+    updateMidiTiming(w);
+    w.noteStep = 0.0f;  // the music moves only in play, in beatStep
+    w.noteLag = 0.0f;
     const float wallClockStep = clampStep(dt);
     readControls(w);
     if (w.paused) return pausedStep(w);

@@ -1,5 +1,6 @@
-// The platform seam: all the game logic knows of the keyboard, the mouse, the game pad, the window
-// and the timer. The game links the GLFW implementation; tests and benchmarks link a scripted one.
+// The platform seam: all the game logic knows of the keyboard, the mouse, the game pad, the window,
+// the timer and the console. The game links the GLFW implementation; tests and benchmarks link a
+// scripted one. The console is the same for both (app/platform_console.cpp).
 #pragma once
 
 // Every key the game looks at. Enter also answers to the keypad's Enter.
@@ -36,3 +37,6 @@ struct GamepadState {
 // The first connected pad with a known mapping; false (and a neutral state) when there is none.
 // Pads plugged in or pulled out while the game runs are seen on the next call.
 bool readGamepad(GamepadState& pad);
+// Waits for one key press on the console, read without echo, so that a report printed there is
+// read before play begins. Returns at once when standard input is not a terminal.
+void waitForKey();

@@ -138,6 +138,7 @@ void loadAssets(World& w) {
 float nextFrameStep(World& w, double now) {
     const double step = w.lastFrameTime < 0.0 ? 1.0 / 60.0 : now - w.lastFrameTime;
     w.lastFrameTime = now;
+    w.frameRealStep = step;
     return static_cast<float>(step);
 }
 

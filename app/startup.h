@@ -29,7 +29,8 @@ void decodeStartupPictures();
 // Lane layout, glow texture, font, models, the four fixed entities and the Earth picture.
 void loadAssets(World& w);
 void createFixedEntities(World& w);
-// The step of the frame whose timer reads now: 1/60 s on the first frame.
+// The step of the frame whose timer reads now: 1/60 s on the first frame. Also kept, with now, as
+// the frame's place on the frame clock (the musical time of what the frame sends).
 float nextFrameStep(World& w, double now);
 
 // Frame pacing. The game does not rely on the swap interval alone: some drivers and virtual

@@ -13,6 +13,7 @@
 
 #include "app/platform.h"          // Key and GamepadState, as the input units sample them
 #include "models/model_tables.h"  // Model and the model library's registries
+#include "music/instrument_slot.h"
 
 struct MidiSynth;      // music/midi_backend.h
 struct MidiRecording;  // music/midi_recording.h
@@ -103,22 +104,36 @@ using EntityRef = std::shared_ptr<Entity>;
 // Tables owned by single units but stored in the World
 // ---------------------------------------------------------------------------------------------
 
-// music/midi_out: an instrument taken into a program slot; the slot number is the program that a
-// program change selects
-struct InstrumentSlot {
-    int32_t collectionIndex = 0;  // the game's number for the instrument
-    int32_t bank = 0;             // the General MIDI bank and program the synthesizer plays for it
-    int32_t program = 0;
-    bool drumKit = false;         // selecting it makes the channel a drum channel
+constexpr int InstrumentSlotCapacity = 32;  // InstrumentSlot: music/instrument_slot.h
+
+// music/midi_out: how far ahead of its musical time the synthesizer plays a message. The lead
+// follows the frame times of the last few seconds, kept here as a ring.
+constexpr int FrameHistoryCapacity = 1024;
+
+struct AudioLead {
+    float seconds = 0.030f;           // the lead L now in use
+    bool fixed = false;               // set by BEATLANES_AUDIO_AHEAD_MS; never follows the frames
+    int32_t beatSeen = -1;            // beatIndex when L last moved (it moves 1 ms a beat)
+    double frameEnds[FrameHistoryCapacity] = {};   // timer reading at the end of each frame, s
+    float frameSteps[FrameHistoryCapacity] = {};   // real length of each frame, s
+    int32_t frameCount = 0;           // frames in the ring
+    int32_t frameNext = 0;            // where the next frame goes
 };
 
-constexpr int InstrumentSlotCapacity = 32;
+// music/midi_out: the latest playing time given to each channel and key, so that a message never
+// plays before one sent earlier for the same note (a note off before its own note on)
+struct NoteOrder {
+    double latest[16][128] = {};      // playing time, s of the frame clock
+    double program[16] = {};          // playing time of each channel's program change
+    double anyLatest = -1.0e9;        // the latest playing time of all; after it nothing waits
+};
 
 // music/note_scheduler: notes now sounding, ended by the scheduler after their length
 struct SoundingNote {
     int32_t channel = 0;
     int32_t note = 0;
     float remaining = 0;  // seconds
+    float startLag = 0;   // game seconds its note on was due before the end of its frame's step
 };
 
 // music/note_scheduler: notes held back to the next beat
@@ -231,6 +246,7 @@ struct World {
     // ---- start-up and frame loop (app/startup) ----
     bool fullscreen = true;            // window is (to be) full screen; chooses the pointer mapping
     double lastFrameTime = -1.0;       // timer reading at the previous frame, s; negative before the first
+    double frameRealStep = 0;          // real time from the frame before to this one, s (1/60 at first)
 
     // ---- game flow and input (app/game_flow) ----
     bool inMenu = true;                // the start menu is showing
@@ -277,11 +293,16 @@ struct World {
     float cursorFraction = 0;          // where the pointer lies inside the cannon's lane, 0..1
 
     // ---- MIDI output (music/midi_out) ----
-    std::function<void(uint32_t)> midiTap;  // sees every message sent (tests)
+    std::function<void(uint32_t, double)> midiTap;  // sees every message and its playing time (tests)
     InstrumentSlot instrumentSlots[InstrumentSlotCapacity];  // filled in order, never freed
     int32_t instrumentSlotCount = 0;
     std::shared_ptr<MidiSynth> midiSynth;          // the synthesizer; none: every send is silent
     std::shared_ptr<MidiRecording> midiRecording;  // the song being written to a MIDI file, if asked
+    double midiStartTime = -1.0;       // timer reading at startMidi, s: the recording's zero
+    float noteStep = 0;                // game time this frame's step moved the music on, s (0 off play)
+    float noteLag = 0;                 // game s before the end of that step that what is sent now is due
+    AudioLead audioLead;
+    NoteOrder noteOrder;
 
     // ---- note scheduler and beat clock (music/note_scheduler) ----
     float beatLength = 0.2f;           // seconds a beat; never changes

@@ -152,6 +152,8 @@ void glideBase(World& w) {
 
 void beatStep(World& w, float dt) {
     dt = limitBeatStep(w, dt);
+    w.noteStep = dt;
+    w.noteLag = 0.0f;
     updateNotes(w, dt);
     updateIncoming(w, dt);
     w.capsuleClock += dt;
@@ -159,10 +161,15 @@ void beatStep(World& w, float dt) {
     advanceSongTime(w, dt);
     const int32_t lane = w.playerLane - w.firstPlayerLane;  // before any beat work of this frame
     relaxPulse(w, dt);
-    if (advanceBeatPhase(w, dt))
+    const float phaseBefore = w.beatPhase;
+    if (advanceBeatPhase(w, dt)) {
+        // What the beat plays is due when the beat fell: this much before the end of the step.
+        w.noteLag = dt - phaseBefore;
         playBeat(w, lane, buttons);
-    else
+        w.noteLag = 0.0f;
+    } else {
         lateFire(w, lane);
+    }
     glideBase(w);
     glideGhost(w);
 }

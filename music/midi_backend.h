@@ -73,6 +73,19 @@ std::shared_ptr<MidiSynth> openSynth(SynthOutput output, const SynthInstrument* 
 // Plays one packed short message at once; a program change selects the instrument of that slot
 // (a drum kit also makes its channel a drum channel). A message the synthesizer refuses is lost.
 void playOnSynth(MidiSynth& synth, uint32_t message, const InstrumentSlot* slots, int slotCount);
+// Plays it at playTime (frame clock seconds) on the synthesizer's own sample clock, through its
+// sequencer: at once if that moment has been rendered already. Messages for the same note, and a
+// program change with its channel's notes, sound in the order they were given.
+void playOnSynthAt(MidiSynth& synth, uint32_t message, double playTime, const InstrumentSlot* slots,
+                   int slotCount);
+// Once a frame: lets the mapping of the frame clock onto the sample clock follow the drift of the
+// two. now: frame clock seconds. While the music is silent it may move quickly (nothing waits to
+// be played); otherwise by at most a millisecond a second, which no one hears.
+void followSynthClock(MidiSynth& synth, double now, bool silent);
+// The synthesizer's sample clock (seconds of sound rendered) and where on it the frame clock's
+// time t falls.
+double synthClock(const MidiSynth& synth);
+double synthTimeOf(const MidiSynth& synth, double t);
 // Renders frames of stereo sound from an offline synthesizer.
 void renderSynth(MidiSynth& synth, float* left, float* right, int frames);
 const std::string& synthSoundFontPath(const MidiSynth& synth);

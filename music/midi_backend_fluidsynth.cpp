@@ -1,6 +1,8 @@
 // The FluidSynth back end: the only unit that talks to FluidSynth. It opens the synthesizer with
 // a General MIDI SoundFont, starts the audio output with small buffers so that a note reaches the
-// speaker within about 10 ms, and turns the game's short messages into synthesizer calls.
+// speaker within about 10 ms, and turns the game's short messages into synthesizer events, each
+// played by FluidSynth's sequencer at its time on the synthesizer's sample clock (the sequencer
+// counts the milliseconds of sound rendered, so a WAV keeps the grid to the sample block).
 //
 // FluidSynth's own log is kept off the console: the only thing the game prints is the report of a
 // failed start-up, and the last error FluidSynth logged goes into that report.
@@ -8,24 +10,48 @@
 #include <fluidsynth.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "game/world.h"
+#include "music/instrument_slot.h"
 #include "music/midi_backend.h"
 
 struct MidiSynth {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
+    fluid_sequencer_t* sequencer = nullptr;  // counts the milliseconds the synthesizer rendered
+    fluid_seq_id_t synthClient = -1;         // the synthesizer, as the sequencer's destination
     fluid_audio_driver_t* driver = nullptr;
     int soundFontId = -1;
     std::string soundFontPath;
+
+    // The sample clock minus the frame clock, seconds, as followed by followSynthClock.
+    bool clockFollowed = false;
+    double clockOffset = 0;
+    double lastFollow = 0;     // frame clock at the last follow
+
+    // Per channel and key the tick of the last event, and whether it was a note on; per channel
+    // the tick of its program change and of its latest event.
+    unsigned int keyTick[16][128] = {};
+    bool keyOn[16][128] = {};
+    unsigned int programTick[16] = {};
+    unsigned int channelTick[16] = {};
 };
 
 namespace {
 
 constexpr double SampleRate = 44100.0;
+constexpr double TicksPerSecond = 1000.0;   // the sequencer's default scale: milliseconds
+// How fast the clock mapping may move, seconds per second: quickly while nothing waits to be
+// played, else slowly enough for the two clocks' drift (parts per million) and no faster, so the
+// sawtooth of a driver rendering in whole periods averages out.
+constexpr double SilentFollowRate = 0.05;
+constexpr double PlayingFollowRate = 0.001;
 // ALSA and PulseAudio: two periods of 128 frames, 5.8 ms of buffered sound.
 constexpr int LowLatencyPeriodSize = 128;
 constexpr int LowLatencyPeriods = 2;
@@ -185,6 +211,19 @@ void startAudio(MidiSynth& s) {
                       "new_fluid_audio_driver()", __LINE__);
 }
 
+// Channel 10 is not the General MIDI drum channel, so the kit's channel is made one before the
+// kit is selected. Nothing resets the synthesizer afterwards; a reset would have to select every
+// channel's instrument again.
+void selectChannelType(MidiSynth& s, int channel, const InstrumentSlot& slot) {
+    fluid_synth_set_channel_type(s.synth, channel, slot.drumKit ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+}
+
+// The sequencer tick of frame clock time t; before the clock was first followed, t as it is.
+unsigned int tickOf(const MidiSynth& s, double t) {
+    const double ticks = std::round(synthTimeOf(s, t) * TicksPerSecond);
+    return ticks <= 0 ? 0u : ticks >= 4294967295.0 ? 4294967295u : static_cast<unsigned int>(ticks);
+}
+
 void releaseSynth(MidiSynth* s) {
     closeSynth(*s);
     delete s;
@@ -212,6 +251,14 @@ std::shared_ptr<MidiSynth> openSynth(SynthOutput output, const SynthInstrument* 
                           "without sound." + fluidSaid(),
                           "new_fluid_synth()", __LINE__);
     loadSoundFont(*s, needed, neededCount);
+    // Before the audio output starts, so the sequencer's tick 0 is the first sample rendered.
+    s->sequencer = new_fluid_sequencer2(0);
+    if (s->sequencer) s->synthClient = fluid_sequencer_register_fluidsynth(s->sequencer, s->synth);
+    if (!s->sequencer || s->synthClient == FLUID_FAILED)
+        throw midiFailure(MidiErrorSynthesizer,
+                          "FluidSynth could not create its sequencer. The game plays on without "
+                          "sound." + fluidSaid(),
+                          "new_fluid_sequencer2()", __LINE__);
     if (output == SynthOutput::Speakers) startAudio(*s);
     return s;
 }
@@ -228,17 +275,86 @@ void playOnSynth(MidiSynth& s, uint32_t message, const InstrumentSlot* slots, in
         case 0xc0: {
             if (data1 >= slotCount) break;
             const InstrumentSlot& slot = slots[data1];
-            // Channel 10 is not the General MIDI drum channel, so the kit's channel is made one
-            // here, before the kit is selected. Nothing resets the synthesizer afterwards; a
-            // reset would have to select every channel's instrument again.
-            fluid_synth_set_channel_type(s.synth, channel,
-                                         slot.drumKit ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+            selectChannelType(s, channel, slot);
             fluid_synth_program_select(s.synth, channel, s.soundFontId, slot.bank, slot.program);
             break;
         }
         default: break;  // the game sends no other message
     }
 }
+
+void playOnSynthAt(MidiSynth& s, uint32_t message, double playTime, const InstrumentSlot* slots,
+                   int slotCount) {
+    if (!s.synth || !s.sequencer) return;
+    const int status = message & 0xf0;
+    const int channel = message & 0x0f;
+    const int data1 = (message >> 8) & 0x7f;
+    const int data2 = (message >> 16) & 0x7f;
+    fluid_event_t* event = new_fluid_event();
+    if (!event) return;  // out of memory: the message is lost
+    fluid_event_set_source(event, -1);
+    fluid_event_set_dest(event, s.synthClient);
+    bool known = true;
+    const bool off = status == 0x80 || (status == 0x90 && data2 == 0);
+    switch (status) {
+        case 0x90: fluid_event_noteon(event, channel, data1, data2); break;
+        case 0x80: fluid_event_noteoff(event, channel, data1); break;
+        case 0xc0: {
+            if (data1 >= slotCount) {
+                known = false;
+                break;
+            }
+            const InstrumentSlot& slot = slots[data1];
+            // Nothing sounds on the channel before its program comes, so its type changes now.
+            selectChannelType(s, channel, slot);
+            fluid_event_program_select(event, channel, static_cast<unsigned int>(s.soundFontId),
+                                       static_cast<short>(slot.bank), static_cast<short>(slot.program));
+            break;
+        }
+        default: known = false; break;  // the game sends no other message
+    }
+    if (known) {
+        unsigned int tick = std::max(tickOf(s, playTime), fluid_sequencer_get_tick(s.sequencer));
+        if (status == 0xc0) {
+            tick = std::max(tick, s.channelTick[channel]);
+            s.programTick[channel] = tick;
+        } else {
+            tick = std::max({tick, s.keyTick[channel][data1], s.programTick[channel]});
+            // At one tick the sequencer plays note offs before note ons; an off that follows its
+            // own on goes one tick later, so that the note is not left sounding.
+            if (off && s.keyOn[channel][data1] && tick == s.keyTick[channel][data1]) ++tick;
+            s.keyTick[channel][data1] = tick;
+            s.keyOn[channel][data1] = !off;
+        }
+        s.channelTick[channel] = std::max(s.channelTick[channel], tick);
+        fluid_sequencer_send_at(s.sequencer, event, tick, 1);
+    }
+    delete_fluid_event(event);
+}
+
+void followSynthClock(MidiSynth& s, double now, bool silent) {
+    if (!s.sequencer) return;
+    const double measured = synthClock(s) - now;
+    if (!s.clockFollowed) {
+        s.clockFollowed = true;
+        s.clockOffset = measured;
+        s.lastFollow = now;
+        return;
+    }
+    // A step toward each reading, of bounded size: the offset settles on the middle of what the
+    // sample clock's whole-period steps read, and can never jump.
+    const double elapsed = std::max(0.0, now - s.lastFollow);
+    s.lastFollow = now;
+    const double most = (silent ? SilentFollowRate : PlayingFollowRate) * elapsed;
+    s.clockOffset += std::clamp(measured - s.clockOffset, -most, most);
+}
+
+double synthClock(const MidiSynth& s) {
+    if (!s.sequencer) return 0;
+    return fluid_sequencer_get_tick(s.sequencer) / TicksPerSecond;
+}
+
+double synthTimeOf(const MidiSynth& s, double t) { return t + s.clockOffset; }
 
 void renderSynth(MidiSynth& s, float* left, float* right, int frames) {
     if (s.synth) fluid_synth_write_float(s.synth, frames, left, 0, 1, right, 0, 1);
@@ -247,11 +363,14 @@ void renderSynth(MidiSynth& s, float* left, float* right, int frames) {
 const std::string& synthSoundFontPath(const MidiSynth& s) { return s.soundFontPath; }
 
 void closeSynth(MidiSynth& s) {
-    // The driver goes first: it stops pulling sound and completes a WAV it was writing.
+    // The driver goes first: it stops pulling sound and completes a WAV it was writing. The
+    // sequencer, which the driver's rendering drives, goes next.
     if (s.driver) delete_fluid_audio_driver(s.driver);
+    if (s.sequencer) delete_fluid_sequencer(s.sequencer);
     if (s.synth) delete_fluid_synth(s.synth);
     if (s.settings) delete_fluid_settings(s.settings);
     s.driver = nullptr;
+    s.sequencer = nullptr;
     s.synth = nullptr;
     s.settings = nullptr;
 }

@@ -2,20 +2,23 @@
 // to the song recording, to the tap and to the synthesizer; without a synthesizer (start-up
 // failed, or was never done) it reaches only the first two, which makes the silent back end.
 //
+// Each message is given its playing time here: its musical time plus the lead L, or at once when
+// that has passed already, and never before a message sent earlier for the same note. The
+// recording is stamped with that time and the synthesizer's sequencer plays it then.
+//
 // The game names its six instruments by collection index. The table below says which General
 // MIDI sound plays each one; the slot a program change selects is translated back into that sound
 // by the synthesizer back end.
 #include "music/midi_out.h"
 
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
 
+#include "app/platform.h"
 #include "game/world.h"
 #include "music/midi_backend.h"
 #include "music/midi_channels.h"
@@ -66,27 +69,93 @@ const GameInstrument& instrumentFor(int32_t collectionIndex) {
     return UnknownInstrument;
 }
 
-void send(World& w, uint32_t message) {
-    if (w.midiRecording) recordMidiMessage(*w.midiRecording, message, midiRecordingTick(*w.midiRecording));
-    if (w.midiTap) w.midiTap(message);
-    if (w.midiSynth) playOnSynth(*w.midiSynth, message, w.instrumentSlots, w.instrumentSlotCount);
+constexpr float ShortestLead = 0.030f;    // seconds: sound 36 ms behind the picture with the buffer
+constexpr float LongestLead = 0.250f;
+constexpr float LeadPerFrame = 1.5f;      // times the 95th percentile of recent frame times
+constexpr float LeadStepPerBeat = 0.001f; // how far L may move in one beat while music sounds
+constexpr double FrameWindow = 2.0;       // seconds of frame times L looks at
+constexpr double SilenceForJump = 1.0;    // seconds of silence after which L may jump
+
+// The frame clock now; before the first frame (start-up) it is read afresh.
+double frameClockNow() { return readTimer(); }
+
+// Musical time + L, or now when that has passed, and not before the last message of the same note
+// (a program change: not before anything on its channel), so the synthesizer keeps their order.
+double playingTime(World& w, uint32_t message) {
+    const double now = frameClockNow();
+    const bool asSoonAsSent = w.audioLead.fixed && w.audioLead.seconds <= 0.0f;
+    double t = asSoonAsSent ? now : std::max(musicalTime(w) + w.audioLead.seconds, now);
+    NoteOrder& order = w.noteOrder;
+    const int channel = message & 0x0f;
+    if ((message & 0xf0) == 0xc0) {
+        for (double latest : order.latest[channel]) t = std::max(t, latest);
+        order.program[channel] = t;
+    } else {
+        double& latest = order.latest[channel][(message >> 8) & 0x7f];
+        t = std::max({t, latest, order.program[channel]});
+        latest = t;
+    }
+    order.anyLatest = std::max(order.anyLatest, t);
+    return t;
 }
 
-// One key press, unechoed, so that the player has read the report before play begins. Without a
-// terminal there is nobody to press it.
-void waitForKey() {
-    if (!isatty(STDIN_FILENO)) return;
-    termios saved;
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
-    termios raw = saved;
-    raw.c_lflag &= ~(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    char key = 0;
-    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+uint32_t recordingTick(const World& w, double playTime) {
+    const double ms = std::round((playTime - w.midiStartTime) * 1000.0);
+    return ms <= 0 ? 0u : ms >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(ms);
+}
+
+void send(World& w, uint32_t message) {
+    const double t = playingTime(w, message);
+    if (w.midiRecording) recordMidiMessage(*w.midiRecording, message, recordingTick(w, t));
+    if (w.midiTap) w.midiTap(message, t);
+    if (!w.midiSynth) return;
+    if (w.audioLead.fixed && w.audioLead.seconds <= 0.0f)
+        playOnSynth(*w.midiSynth, message, w.instrumentSlots, w.instrumentSlotCount);
+    else
+        playOnSynthAt(*w.midiSynth, message, t, w.instrumentSlots, w.instrumentSlotCount);
+}
+
+// BEATLANES_AUDIO_AHEAD_MS fixes the lead: milliseconds from 0 to 250, 0 for as soon as sent.
+void readFixedLead(World& w) {
+    const char* text = std::getenv("BEATLANES_AUDIO_AHEAD_MS");
+    if (!text || !*text) return;
+    char* end = nullptr;
+    const double ms = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(ms >= 0.0 && ms <= LongestLead * 1000.0)) {
+        std::fprintf(stderr,
+                     "beatlanes: BEATLANES_AUDIO_AHEAD_MS must be milliseconds from 0 to 250, not "
+                     "\"%s\"; the lead follows the frame rate instead\n",
+                     text);
+        return;
     }
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    w.audioLead.fixed = true;
+    w.audioLead.seconds = static_cast<float>(ms / 1000.0);
+}
+
+// Nothing sounds, nothing is held for the next beat and nothing waits in the synthesizer, and
+// nothing has for a second: a change of L cannot be heard, not even as a shifted groove after a
+// rest (the menu, and the silent beats before the first drum invader lands).
+bool musicIsSilent(const World& w, double now) {
+    return w.soundingCount == 0 && w.queuedCount == 0 && w.noteOrder.anyLatest + SilenceForJump <= now;
+}
+
+void noteFrame(AudioLead& lead, double end, double length) {
+    lead.frameEnds[lead.frameNext] = end;
+    lead.frameSteps[lead.frameNext] = static_cast<float>(length);
+    lead.frameNext = (lead.frameNext + 1) % FrameHistoryCapacity;
+    lead.frameCount = std::min(lead.frameCount + 1, FrameHistoryCapacity);
+}
+
+// 1.5 times the 95th percentile of the frames of the last two seconds, within 30 to 250 ms.
+float leadTarget(const AudioLead& lead, double now) {
+    float recent[FrameHistoryCapacity];
+    int n = 0;
+    for (int i = 0; i < lead.frameCount; ++i)
+        if (lead.frameEnds[i] >= now - FrameWindow) recent[n++] = lead.frameSteps[i];
+    if (n == 0) return ShortestLead;
+    const int rank = std::min(n - 1, std::max(0, static_cast<int>(std::ceil(0.95 * n)) - 1));
+    std::nth_element(recent, recent + rank, recent + n);
+    return std::clamp(LeadPerFrame * recent[rank], ShortestLead, LongestLead);
 }
 
 void reportFailure(const std::string& report) {
@@ -98,6 +167,8 @@ void reportFailure(const std::string& report) {
 }
 
 void startMidiWith(World& w, SynthOutput output) {
+    w.midiStartTime = frameClockNow();
+    readFixedLead(w);
     if (const char* path = std::getenv("BEATLANES_RECORD_MIDI"); path && *path)
         w.midiRecording = startMidiRecording(path);
     SynthInstrument needed[InstrumentCount];
@@ -105,6 +176,7 @@ void startMidiWith(World& w, SynthOutput output) {
     w.midiSynth.reset();
     try {
         w.midiSynth = openSynth(output, needed, InstrumentCount);
+        followSynthClock(*w.midiSynth, frameClockNow(), true);  // where the two clocks stand now
     } catch (const MidiFailure& failure) {
         reportFailure(failure.report);
     } catch (const std::exception& error) {
@@ -123,7 +195,14 @@ void startMidiWith(World& w, SynthOutput output) {
 
 }  // namespace
 
-void setMidiTap(World& w, MidiTap tap) { w.midiTap = std::move(tap); }
+void setMidiTap(World& w, MidiTap tap) {
+    if (!tap) {
+        w.midiTap = nullptr;
+        return;
+    }
+    w.midiTap = [tap = std::move(tap)](uint32_t message, double) { tap(message); };
+}
+void setMidiTap(World& w, TimedMidiTap tap) { w.midiTap = std::move(tap); }
 
 void startMidi(World& w) { startMidiWith(w, SynthOutput::Speakers); }
 void startMidiOffline(World& w) { startMidiWith(w, SynthOutput::Offline); }
@@ -156,6 +235,35 @@ void sendNoteOn(World& w, int32_t channel, int32_t note, int32_t velocity) {
 void sendNoteOff(World& w, int32_t channel, int32_t note) {
     send(w, packShortMessage(0x80, channel, note, 0));
 }
+
+double musicalTime(const World& w) {
+    if (w.lastFrameTime < 0.0) return frameClockNow();
+    if (!(w.noteStep > 0.0f) || w.noteLag == 0.0f) return w.lastFrameTime;
+    // The frame's game-time step spread evenly over the real time since the frame before, so
+    // that slow time, the time keys and the step limits all convert alike.
+    return w.lastFrameTime - static_cast<double>(w.noteLag) / w.noteStep * w.frameRealStep;
+}
+
+void updateMidiTiming(World& w) {
+    const double now = w.lastFrameTime >= 0.0 ? w.lastFrameTime : frameClockNow();
+    AudioLead& lead = w.audioLead;
+    if (w.lastFrameTime >= 0.0) noteFrame(lead, w.lastFrameTime, w.frameRealStep);
+    const bool silent = musicIsSilent(w, now);
+    if (!lead.fixed) {
+        const float target = leadTarget(lead, now);
+        if (silent) {
+            lead.seconds = target;
+        } else if (w.beatIndex > lead.beatSeen) {
+            // A step of 1 ms a beat is not heard as a stumble.
+            const float most = LeadStepPerBeat * static_cast<float>(w.beatIndex - lead.beatSeen);
+            lead.seconds += std::clamp(target - lead.seconds, -most, most);
+        }
+    }
+    lead.beatSeen = w.beatIndex;
+    if (w.midiSynth) followSynthClock(*w.midiSynth, frameClockNow(), silent);
+}
+
+float audioLead(const World& w) { return w.audioLead.seconds; }
 
 uint32_t packShortMessage(int32_t status, int32_t channel, int32_t data1, int32_t data2) {
     const uint32_t statusByte = (static_cast<uint32_t>(status) | static_cast<uint32_t>(channel)) & 0xff;

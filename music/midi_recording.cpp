@@ -1,5 +1,7 @@
 // The song recording. Each message is written to disk as it is sent, followed by the end of the
-// track, and the track length is brought up to date; the next message overwrites that end. The
+// track, and the track length is brought up to date; the next message overwrites that end. A
+// message stamped before the last one goes into its place among the recent events, and the track
+// is written again from there. The
 // file on disk is therefore a complete MIDI file after every message, however the game ends:
 // stopMidi, an exit handler, or a crash. Finishing only moves the end of the track to the time of
 // the end of the game.
@@ -12,7 +14,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <deque>
+
+// One event of the recent past, kept so that a message stamped earlier can go in before it.
+struct RecentEvent {
+    uint32_t tick = 0;
+    uint8_t bytes[3] = {};    // status and data
+    int count = 0;
+    uint32_t trackOffset = 0;  // where its delta begins in the track data
+};
 
 struct MidiRecording {
     std::string path;
@@ -20,6 +32,8 @@ struct MidiRecording {
     std::chrono::steady_clock::time_point origin;
     uint32_t lastTick = 0;
     uint32_t trackBytes = 0;                // track data written so far, before its end
+    std::deque<RecentEvent> recent;         // the latest events, in tick order
+    uint32_t forgottenTick = 0;             // tick of the last event no longer kept
 };
 
 namespace {
@@ -29,6 +43,8 @@ constexpr uint32_t MicrosecondsPerQuarter = 500000;
 constexpr off_t TrackLengthOffset = 18;     // after the 14-byte header and "MTrk"
 constexpr off_t TrackDataOffset = 22;
 constexpr uint32_t LongestDelta = 0x0fffffff;  // four bytes of variable-length quantity
+constexpr uint32_t RecentSpan = 5000;       // ticks of events kept for late arrivals
+constexpr size_t RecentMost = 4096;
 const uint8_t EndOfTrack[] = {0xff, 0x2f, 0x00};
 
 MidiRecording* latestRecording = nullptr;   // finished by the exit handler
@@ -106,6 +122,15 @@ uint32_t advanceTo(MidiRecording& r, uint32_t tick) {
     return delta;
 }
 
+// Writes a kept event at the end of the track, its delta counted from the tick before it.
+bool writeEvent(MidiRecording& r, RecentEvent& e, uint32_t previousTick) {
+    e.trackOffset = r.trackBytes;
+    Bytes event;
+    event.addDelta(e.tick - previousTick);
+    for (int i = 0; i < e.count; ++i) event.add(e.bytes[i]);
+    return appendToTrack(r, event, 0);
+}
+
 // Program and channel-pressure messages carry one data byte; the other channel messages two.
 int dataBytes(uint8_t status) {
     const uint8_t kind = status & 0xf0;
@@ -158,11 +183,34 @@ void recordMidiMessage(MidiRecording& r, uint32_t message, uint32_t tick) {
     if (r.fd < 0) return;
     const uint8_t status = message & 0xff;
     if (status < 0x80 || status >= 0xf0) return;  // not a channel message: nothing the game sends
-    Bytes event;
-    event.addDelta(advanceTo(r, tick));
-    event.add(status);
-    for (int i = 1; i <= dataBytes(status); ++i) event.add((message >> (8 * i)) & 0xff);
-    appendToTrack(r, event, 0);
+    RecentEvent added;
+    added.bytes[added.count++] = status;
+    for (int i = 1; i <= dataBytes(status); ++i) added.bytes[added.count++] = (message >> (8 * i)) & 0xff;
+    added.tick = std::max(tick, r.forgottenTick);
+
+    // Its place: after every kept event at or before its tick.
+    size_t place = r.recent.size();
+    while (place > 0 && r.recent[place - 1].tick > added.tick) --place;
+    if (place == r.recent.size()) {
+        const uint32_t previous = r.lastTick;
+        advanceTo(r, added.tick);
+        if (!writeEvent(r, added, previous)) return;
+        r.recent.push_back(added);
+    } else {
+        // The track is written again from the event it goes before.
+        r.trackBytes = r.recent[place].trackOffset;
+        r.recent.insert(r.recent.begin() + static_cast<long>(place), added);
+        uint32_t previous = place > 0 ? r.recent[place - 1].tick : r.forgottenTick;
+        for (size_t k = place; k < r.recent.size(); ++k) {
+            if (!writeEvent(r, r.recent[k], previous)) return;
+            previous = r.recent[k].tick;
+        }
+    }
+    while (r.recent.size() > RecentMost ||
+           (r.recent.size() > 1 && r.recent.front().tick + RecentSpan < r.lastTick)) {
+        r.forgottenTick = r.recent.front().tick;
+        r.recent.pop_front();
+    }
 }
 
 void finishMidiRecording(MidiRecording& r) {

@@ -1,6 +1,7 @@
 // The song recording: every message the game sends, written to a Standard MIDI File as it is sent
 // (format 0, one track, 500 ticks a quarter note at 500 000 us a quarter, so a tick is one
-// millisecond of wall-clock time since the recording began). Asked for with BEATLANES_RECORD_MIDI.
+// millisecond since the recording began), stamped with the time it plays. Asked for with
+// BEATLANES_RECORD_MIDI.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -13,7 +14,10 @@ struct MidiRecording;
 std::shared_ptr<MidiRecording> startMidiRecording(const std::string& path);
 // Milliseconds since the recording began.
 uint32_t midiRecordingTick(const MidiRecording& recording);
-// Writes one packed short message at the given tick (earlier ticks count as the last one).
+// Writes one packed short message at the given tick. Messages are sent in musical order, not
+// always in time order (a frame's note offs may be due after its beat's notes), so a message
+// goes in after every event at or before its tick, among the last few seconds' events; one
+// earlier than all of those counts as the earliest of them.
 void recordMidiMessage(MidiRecording& recording, uint32_t message, uint32_t tick);
 // Ends the track and completes the file. Later calls, and later messages, do nothing. Also run
 // when the recording is released and, for the latest recording, when the process exits.

@@ -35,12 +35,13 @@ void playNote(World& w, int32_t channel, int32_t note, int32_t velocity, float d
         sendNoteOff(w, channel, note);
         sendNoteOn(w, channel, note, velocity);
         w.sounding[i].remaining = duration;
+        w.sounding[i].startLag = w.noteLag;
         return;
     }
     // A note that could not be recorded would never be ended, so it is not started either.
     if (w.soundingCount >= SoundingCapacity) return;
     sendNoteOn(w, channel, note, velocity);
-    w.sounding[w.soundingCount++] = {channel, note, duration};
+    w.sounding[w.soundingCount++] = {channel, note, duration, w.noteLag};
 }
 
 void updateNotes(World& w, float dt) {
@@ -49,7 +50,12 @@ void updateNotes(World& w, float dt) {
         SoundingNote& entry = w.sounding[i];
         entry.remaining -= dt;
         if (entry.remaining < 0.0f) {
+            // Due its length after its own note on, which was startLag before the end of its
+            // frame: the time below zero, and that lag, before the end of this step.
+            const float lag = w.noteLag;
+            w.noteLag = entry.startLag - entry.remaining;
             sendNoteOff(w, entry.channel, entry.note);
+            w.noteLag = lag;
             // The last entry moves here and is looked at next, still not reduced in this call.
             entry = w.sounding[--w.soundingCount];
         } else {

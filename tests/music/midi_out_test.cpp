@@ -197,7 +197,7 @@ TEST_F(MidiStart, FileDriverStartsQuietlyAndWritesAWavOfThePlay) {
     setupChannels(w);
     EXPECT_EQ(t.sent, SevenProgramChanges);
     playNote(w, 10, 38, 90, 0.25f);
-    usleep(300 * 1000);
+    usleep(350 * 1000);
     stopMidi(w);
     EXPECT_EQ(w.midiSynth, nullptr);
     sendNoteOn(w, 1, 40, 10);  // after the end: tapped, nothing else
@@ -209,7 +209,7 @@ TEST_F(MidiStart, FileDriverStartsQuietlyAndWritesAWavOfThePlay) {
     EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 12), "WAVE");
     const uint32_t rate = wav[24] | wav[25] << 8 | wav[26] << 16 | uint32_t(wav[27]) << 24;
     EXPECT_EQ(rate, 44100u);
-    // 0.3 s or more of stereo 16-bit sound, and the snare is in it.
+    // 0.3 s or more of stereo 16-bit sound, and the snare (played a lead after it was sent) is in it.
     EXPECT_GT(wav.size(), 44u + 44100u * 4u * 3u / 10u);
     int loudest = 0;
     for (size_t i = 44; i + 1 < wav.size(); i += 2) loudest = std::max(loudest, std::abs(int16_t(wav[i] | wav[i + 1] << 8)));

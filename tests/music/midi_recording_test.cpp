@@ -58,7 +58,7 @@ std::vector<Event> eventsOf(const Bytes& track) {
     return events;
 }
 
-TEST(MidiRecording, MessagesAreWrittenWithMillisecondTicksAndTheFileIsWholeAfterEach) {
+TEST(MidiRecording, MessagesGoInTickOrderWithMillisecondTicksAndTheFileIsWholeAfterEach) {
     ScratchDirectory dir;
     const std::string path = dir.file("song.mid");
     std::shared_ptr<MidiRecording> recording = startMidiRecording(path);
@@ -69,21 +69,24 @@ TEST(MidiRecording, MessagesAreWrittenWithMillisecondTicksAndTheFileIsWholeAfter
     recordMidiMessage(*recording, 0x005A269A, 5);
     recordMidiMessage(*recording, 0x0000268A, 130);       // delta 125: one byte
     recordMidiMessage(*recording, 0x00463D93, 130 + 200); // delta 200: two bytes
-    recordMidiMessage(*recording, 0x00003D83, 100);       // a tick from the past counts as the last
+    recordMidiMessage(*recording, 0x00003D83, 100);       // due earlier: goes in its place
     recordMidiMessage(*recording, 0x00003D83, 20000330);  // delta 20 000 000: four bytes
+    // Older than the last seconds kept: counts as the earliest event still kept.
+    recordMidiMessage(*recording, 0x00002A8A, 200);
     // Before finishing, the file on disk already reads to the last message and ends properly.
     const std::vector<Event> events = eventsOf(trackOf(readBytes(path)));
-    ASSERT_EQ(events.size(), 8u);
+    ASSERT_EQ(events.size(), 9u);
     EXPECT_EQ(events[0].bytes, Bytes(Tempo.begin() + 1, Tempo.end()));
     const Event expected[] = {
         {0, {0xC1, 0x00}},
         {5, {0x9A, 0x26, 0x5A}},
+        {100, {0x83, 0x3D, 0x00}},
         {130, {0x8A, 0x26, 0x00}},
         {330, {0x93, 0x3D, 0x46}},
-        {330, {0x83, 0x3D, 0x00}},
+        {330, {0x8A, 0x2A, 0x00}},
         {20000330, {0x83, 0x3D, 0x00}},
     };
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(events[1 + i].tick, expected[i].tick) << i;
         EXPECT_EQ(events[1 + i].bytes, expected[i].bytes) << i;
     }
@@ -94,7 +97,7 @@ TEST(MidiRecording, MessagesAreWrittenWithMillisecondTicksAndTheFileIsWholeAfter
     // Finishing keeps every message; later messages and finishes change nothing.
     finishMidiRecording(*recording);
     const Bytes finished = readBytes(path);
-    EXPECT_EQ(eventsOf(trackOf(finished)).size(), 8u);
+    EXPECT_EQ(eventsOf(trackOf(finished)).size(), 9u);
     recordMidiMessage(*recording, 0x00003D83, 20000400);
     finishMidiRecording(*recording);
     EXPECT_EQ(readBytes(path), finished);

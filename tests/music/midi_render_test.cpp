@@ -106,6 +106,8 @@ TEST_F(Rendering, EveryGameChannelSoundsAndTheOthersStaySilent) {
 }
 
 TEST_F(Rendering, ChannelTenPlaysTheGeneralMidiKit) {
+    // Each note as soon as sent, so that it lines up with the reference from the first sample.
+    environment.set("BEATLANES_AUDIO_AHEAD_MS", "0");
     const int keys[] = {36, 38, 42};  // kick, snare, closed hi-hat
     Sound game[3];
     for (int i = 0; i < 3; ++i) {

@@ -25,7 +25,7 @@ struct ScopedEnvironment {
         dup2(null, STDIN_FILENO);
         close(null);
         for (const char* name : {"BEATLANES_SOUNDFONT", "BEATLANES_AUDIO_DRIVER", "BEATLANES_AUDIO_FILE",
-                                 "BEATLANES_RECORD_MIDI", "BEATLANES_VOLUME"}) {
+                                 "BEATLANES_RECORD_MIDI", "BEATLANES_VOLUME", "BEATLANES_AUDIO_AHEAD_MS"}) {
             const char* value = std::getenv(name);
             saved.push_back({name, value ? value : "\x01"});
             unsetenv(name);

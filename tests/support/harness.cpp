@@ -19,7 +19,7 @@ Harness::Harness(const HarnessOptions& options)
     scriptedPlatform().height = options.height;
     w.fullscreen = options.fullscreen;
     seedRandom(w, options.seed);
-    setMidiTap(w, [this](uint32_t message) { record(message); });
+    setMidiTap(w, TimedMidiTap([this](uint32_t message, double playTime) { record(message, playTime); }));
     if (options.fullStartup) {
         loadAssets(w);
     } else {
@@ -29,9 +29,11 @@ Harness::Harness(const HarnessOptions& options)
     }
 }
 
-void Harness::record(uint32_t message) {
+void Harness::record(uint32_t message, double playTime) {
     MidiEvent event;
     event.frame = frame;
+    event.playTime = playTime;
+    event.lead = audioLead(w);
     event.songTime = w.songTime;
     event.beat = w.beatIndex;
     event.message = message;
@@ -45,6 +47,8 @@ void Harness::record(uint32_t message) {
         note.beat = event.beat;
         note.onFrame = event.frame;
         note.onTime = event.songTime;
+        note.onPlayTime = playTime;
+        note.onLead = event.lead;
         played.push_back(note);
     } else if (event.isNoteOff()) {
         // The off ends the latest sounding note of that channel and key.
@@ -52,6 +56,7 @@ void Harness::record(uint32_t message) {
             if (it->channel == event.channel() && it->key == event.data1() && !it->ended()) {
                 it->offFrame = event.frame;
                 it->offTime = event.songTime;
+                it->offPlayTime = playTime;
                 break;
             }
         }
@@ -102,6 +107,9 @@ void Harness::tapKey(Key key) {
 
 void Harness::step(int frames) {
     for (int i = 0; i < frames; ++i) {
+        // The frame clock moves with the frames, as the game's timer does.
+        platform().timer += frameStep;
+        nextFrameStep(w, platform().timer);
         updateFrame(w, frameStep);
         ++frame;
     }

@@ -9,9 +9,10 @@
 //
 // Time moves only inside step(), the run...() calls and holdOverLane(): each advances whole frames
 // of `frameStep` seconds through updateFrame, with the scripted platform's pointer, buttons and keys
-// (scriptedPlatform(), reset when a Harness is made). Every MIDI message the game sends is recorded
-// with the frame, the song time and the beat index at the moment it left, and each note on is
-// paired with the note off that ends it, so a test can ask for notes by channel, key and beat.
+// (scriptedPlatform(), reset when a Harness is made); the scripted timer moves on with the frames.
+// Every MIDI message the game sends is recorded with the frame, the song time and the beat index
+// at the moment it left and the time it plays, and each note on is paired with the note off that
+// ends it, so a test can ask for notes by channel, key and beat.
 //
 // A scenario reads like a player's session:
 //
@@ -44,6 +45,8 @@ struct MidiEvent {
     double songTime = 0;   // World::songTime when it was sent
     int32_t beat = 0;      // World::beatIndex when it was sent
     uint32_t message = 0;  // packed short message, status byte lowest
+    double playTime = 0;   // when the synthesizer plays it, frame clock seconds (the timer)
+    float lead = 0;        // the lead L when it was sent, seconds
 
     int status() const { return static_cast<int>(message & 0xf0); }
     int channel() const { return static_cast<int>(message & 0x0f); }
@@ -64,6 +67,9 @@ struct PlayedNote {
     double onTime = 0;     // song time at the note on
     int offFrame = -1;     // -1 while it still sounds
     double offTime = -1;   // song time at the note off; negative while it still sounds
+    double onPlayTime = 0;   // when its note on and note off play, frame clock seconds
+    double offPlayTime = -1;
+    float onLead = 0;        // the lead L when its note on was sent, seconds
 
     bool ended() const { return offFrame >= 0; }
     double length() const { return offTime - onTime; }  // the asked length, up to one frame more
@@ -138,7 +144,7 @@ struct Harness {
     std::vector<EntityRef> entitiesOf(EntityKind kind, int type = Any) const;
 
 private:
-    void record(uint32_t message);
+    void record(uint32_t message, double playTime);
     // Steps until done() holds; fails the test after maxFrames frames.
     template <typename Done>
     void stepUntil(Done done, long maxFrames, const char* what);

@@ -1,0 +1,387 @@
+// When each message plays: the musical time of notes on and off the beat whatever the frames do,
+// the lead L that follows the frame times, the order of messages for one note, the recording's
+// stamps, and the synthesizer's sample clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "music/midi_backend.h"
+#include "music/midi_out.h"
+#include "music/midi_recording.h"
+#include "music/note_scheduler.h"
+#include "support/harness.h"
+#include "tests/music/midi_test_env.h"
+
+namespace {
+
+constexpr double Beat = 0.2;
+
+// How far t lies from the nearest line of the grid through `phase` with spacing `spacing`.
+double offGrid(double t, double phase, double spacing) {
+    const double beats = (t - phase) / spacing;
+    return std::abs(beats - std::round(beats)) * spacing;
+}
+
+bool isSongNote(const PlayedNote& n) {
+    const bool drumStep = n.channel == 10 && (n.key == 36 || n.key == 38 || n.key == 42);
+    return drumStep || n.channel == 1 || n.channel == 2;
+}
+
+// Frame lengths that wander between 5 and 45 ms, the same every run.
+struct UnevenFrames {
+    uint32_t state = 12345;
+    float next() {
+        state = state * 1103515245u + 12345u;
+        return 0.005f + 0.040f * static_cast<float>((state >> 16) & 0x7fff) / 32767.0f;
+    }
+};
+
+struct FramePlan {
+    const char* name;
+    float step;   // seconds a frame; 0: uneven
+    float lead;   // the L it settles at; 0: not checked
+};
+
+const FramePlan Plans[] = {
+    {"steady 60 fps", 1.0f / 60.0f, 0.030f},
+    {"steady 20 fps", 0.05f, 0.075f},
+    {"5 to 45 ms", 0.0f, 0.0f},
+};
+
+// Plays the opening of the song at that frame rate, the left button held over lane 6.
+std::unique_ptr<Harness> playOpening(const FramePlan& plan, int32_t beats) {
+    auto h = std::make_unique<Harness>();
+    h->frameStep = plan.step > 0 ? plan.step : 0.02f;
+    h->startPlay();
+    h->pointAtLane(6);
+    h->press(MouseButton::Left);
+    UnevenFrames uneven;
+    while (h->w.beatIndex < beats) {
+        if (plan.step == 0) h->frameStep = uneven.next();
+        h->step();
+    }
+    return h;
+}
+
+// A note of a beat is due when the beat fell, not when the frame came: its musical time (play
+// time less L) lies on the 0.2 s grid however the frames come, and at a steady frame rate, once
+// L has settled, so does the time it plays.
+TEST(MusicalTime, SongAndShotNotesFallOnTheBeatGridHoweverTheFramesCome) {
+    for (const FramePlan& plan : Plans) {
+        SCOPED_TRACE(plan.name);
+        const auto h = playOpening(plan, 120);
+        double phase = -1;
+        int checked = 0;
+        for (const PlayedNote& n : h->notes()) {
+            if (!isSongNote(n) && n.channel != 3) continue;  // drums, bass and power shots
+            const double musical = n.onPlayTime - n.onLead;
+            if (phase < 0) phase = musical;
+            ++checked;
+            EXPECT_LT(offGrid(musical, phase, Beat), 1e-4) << "channel " << n.channel << " key " << n.key
+                                                           << " at beat " << n.beat;
+            if (plan.lead > 0) {
+                EXPECT_FLOAT_EQ(n.onLead, plan.lead);
+                EXPECT_LT(offGrid(n.onPlayTime, phase + plan.lead, Beat), 1e-4);
+            }
+        }
+        EXPECT_GT(checked, 100);
+    }
+}
+
+// Slow time stretches the beat to 0.25 s of real time; the notes follow the stretched grid.
+TEST(MusicalTime, SlowTimeStretchesTheGridItself) {
+    Harness h;
+    h.startPlay();
+    h.w.powerupTimer[TimeSlow] = 1000.0f;  // fully eased in, far from its end: 80 % speed
+    h.w.powerupAge[TimeSlow] = 1000.0f;
+    h.runToBeat(60);
+    std::vector<PlayedNote> drums;
+    for (const PlayedNote& n : h.notes(10))
+        if (isSongNote(n)) drums.push_back(n);
+    ASSERT_GT(drums.size(), 8u);
+    for (const PlayedNote& n : drums)
+        EXPECT_LT(offGrid(n.onPlayTime, drums[0].onPlayTime, Beat / 0.8), 1e-4) << "beat " << n.beat;
+}
+
+// A note off is due its length after its own note on, not when the frame that noticed it came.
+// That frame may come up to two frames after the due time; when L is shorter than that, the off
+// plays at once, as late as the two frames exceed L.
+TEST(MusicalTime, NoteOffsFollowTheirNoteOnsByTheirLength) {
+  for (const FramePlan& plan : {Plans[0], Plans[1]}) {
+    SCOPED_TRACE(plan.name);
+    const double latest = std::max(0.0, 2.0 * plan.step - plan.lead);
+    const auto h = playOpening(plan, 100);
+    struct Length {
+        int channel;
+        double seconds;
+    };
+    const Length lengths[] = {{10, 0.25}, {2, 0.25}, {1, 0.25}, {3, 0.4}};  // drum, bass, power shot
+    for (const Length& expected : lengths) {
+        int checked = 0;
+        for (const PlayedNote& n : h->notes(expected.channel)) {
+            if (!n.ended() || (!isSongNote(n) && n.channel != 3)) continue;
+            // A note restarted before its end is cut short by the restart, on the beat.
+            const double held = n.offPlayTime - n.onPlayTime;
+            if (held < expected.seconds - 1e-3) {
+                EXPECT_LT(offGrid(held, 0, Beat), 1e-4) << "channel " << n.channel << " beat " << n.beat;
+                continue;
+            }
+            ++checked;
+            EXPECT_LT(held, expected.seconds + latest + 1e-4) << "channel " << n.channel << " beat " << n.beat;
+        }
+        EXPECT_GT(checked, 3) << "channel " << expected.channel;
+    }
+  }
+}
+
+// Messages for one note play in the order they were sent: a note off never before its note on,
+// a restart's off before its on, though a frame sends its note offs before its beat's notes.
+TEST(MusicalTime, MessagesOfOneNoteNeverOvertakeEachOther) {
+    for (const FramePlan& plan : Plans) {
+        SCOPED_TRACE(plan.name);
+        const auto h = playOpening(plan, 200);
+        std::map<std::pair<int, int>, double> latest;
+        for (const MidiEvent& e : h->midi) {
+            double& last = latest[{e.channel(), e.data1()}];
+            EXPECT_GE(e.playTime, last) << "channel " << e.channel() << " key " << e.data1() << " frame " << e.frame;
+            last = e.playTime;
+        }
+    }
+}
+
+// A frame that stalls longer than L cannot be hidden: what fell inside it plays at once, as the
+// frame comes, and the song goes on on its grid after it.
+TEST(MusicalTime, AStallLongerThanTheLeadPlaysItsNotesAtOnce) {
+    Harness h;
+    h.startPlay();
+    h.runToBeat(40);
+    // Stall until a beat falls early in the stalled frame: it is then due more than L ago.
+    while (h.w.beatPhase > 0.02f) h.step();
+    h.frameStep = 0.125f;  // the longest step the game takes
+    const int stalled = h.frame;
+    h.step();
+    const double stalledEnd = scriptedPlatform().timer;
+    h.frameStep = 1.0f / 60.0f;
+    h.runToBeat(80);
+    double phase = -1;
+    int late = 0;
+    for (const PlayedNote& n : h.notes()) {
+        if (!isSongNote(n)) continue;
+        if (phase < 0) phase = n.onPlayTime;
+        if (n.onFrame == stalled) {
+            EXPECT_DOUBLE_EQ(n.onPlayTime, stalledEnd);
+            ++late;
+        } else {
+            EXPECT_LT(offGrid(n.onPlayTime, phase, Beat), 1e-4) << "beat " << n.beat;
+        }
+    }
+    EXPECT_GT(late, 0) << "the stalled frame played no song note";
+}
+
+// L while play sounds, one value per beat.
+std::vector<float> leadPerBeat(Harness& h, int32_t untilBeat) {
+    std::vector<float> leads;
+    while (h.w.beatIndex < untilBeat) {
+        const int32_t beat = h.w.beatIndex;
+        h.step();
+        if (h.w.beatIndex != beat) leads.push_back(audioLead(h.w));
+    }
+    return leads;
+}
+
+// L covers one and a half slow frames, within 30 to 250 ms; while music sounds it moves 1 ms a
+// beat at most, so the change is never heard as a stumble; while all is silent it jumps.
+TEST(AudioLead, FollowsTheFrameTimesAMillisecondABeatWhileMusicSounds) {
+    Harness h;
+    h.frameStep = 0.05f;
+    h.step(10);
+    EXPECT_FLOAT_EQ(audioLead(h.w), 0.075f) << "silent on the menu: straight to 1.5 x 50 ms";
+    h.frameStep = 1.0f / 60.0f;
+    h.step(130);  // two seconds and more of quick frames
+    EXPECT_FLOAT_EQ(audioLead(h.w), 0.030f) << "the shortest lead";
+    h.startPlay();
+    h.runToBeat(40);
+    EXPECT_FLOAT_EQ(audioLead(h.w), 0.030f);
+
+    h.frameStep = 0.05f;  // the renderer slows to 20 fps
+    const std::vector<float> rising = leadPerBeat(h, 120);
+    h.frameStep = 1.0f / 60.0f;
+    const std::vector<float> falling = leadPerBeat(h, 200);
+    float previous = 0.030f;
+    for (const std::vector<float>* leads : {&rising, &falling}) {
+        for (float lead : *leads) {
+            EXPECT_LE(std::abs(lead - previous), 0.001f + 1e-6f);
+            previous = lead;
+        }
+    }
+    EXPECT_FLOAT_EQ(rising.back(), 0.075f);
+    EXPECT_FLOAT_EQ(falling.back(), 0.030f);
+
+    h.frameStep = 0.125f;  // the longest step: 1.5 x 125 ms
+    leadPerBeat(h, 600);
+    EXPECT_FLOAT_EQ(audioLead(h.w), 0.1875f);
+}
+
+struct FixedLead : testing::Test {
+    ScopedEnvironment environment;
+    ScratchDirectory dir;
+    std::unique_ptr<Harness> h;
+    std::string err;
+
+    // Starts MIDI with no synthesizer (a SoundFont that does not exist), so only the tap listens.
+    void start(const char* aheadMs) {
+        h = std::make_unique<Harness>();
+        environment.set("BEATLANES_SOUNDFONT", dir.file("missing.sf2"));
+        if (aheadMs) environment.set("BEATLANES_AUDIO_AHEAD_MS", aheadMs);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        startMidi(h->w);
+        testing::internal::GetCapturedStdout();
+        err = testing::internal::GetCapturedStderr();
+    }
+};
+
+TEST_F(FixedLead, TheEnvironmentFixesTheLeadAndZeroPlaysAsSoonAsSent) {
+    start("100");
+    EXPECT_EQ(err, "");
+    h->frameStep = 0.05f;
+    h->startPlay();
+    h->runToBeat(40);
+    EXPECT_FLOAT_EQ(audioLead(h->w), 0.1f);
+    const std::vector<PlayedNote> drums = h->notes(10, 36);
+    ASSERT_FALSE(drums.empty());
+    // Play began at 0.1 s, two menu frames in: that was beat 0.
+    for (const PlayedNote& n : drums) EXPECT_LT(offGrid(n.onPlayTime, 0.1 + 0.1, Beat), 1e-4) << n.beat;
+
+    start("0");
+    h->startPlay();
+    h->runToBeat(40);
+    for (const MidiEvent& e : h->midi)
+        EXPECT_DOUBLE_EQ(e.playTime, (e.frame + 1) * static_cast<double>(h->frameStep)) << "the frame's own time";
+}
+
+TEST_F(FixedLead, AValueOutOfRangeIsSaidOnceAndTheLeadFollowsTheFrames) {
+    for (const char* bad : {"300", "-1", "fast", "20ms"}) {
+        start(bad);
+        EXPECT_NE(err.find(std::string("\"") + bad + "\""), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        h->frameStep = 0.05f;
+        h->step(5);
+        EXPECT_FLOAT_EQ(audioLead(h->w), 0.075f) << bad;
+    }
+}
+
+// The recording holds every message stamped with the millisecond it plays, in time order, though
+// a frame's note offs are sent before its beat's notes.
+TEST_F(FixedLead, TheRecordingIsStampedWithThePlayingTimes) {
+    environment.set("BEATLANES_RECORD_MIDI", dir.file("song.mid"));
+    start(nullptr);
+    setupChannels(h->w);
+    h->startPlay();
+    h->pointAtLane(7);
+    h->press(MouseButton::Left);
+    UnevenFrames uneven;
+    while (h->w.beatIndex < 150) {
+        h->frameStep = uneven.next();
+        h->step();
+    }
+    stopMidi(h->w);
+
+    std::vector<std::pair<uint32_t, uint32_t>> sent;  // tick, message
+    for (const MidiEvent& e : h->midi)
+        sent.push_back({static_cast<uint32_t>(std::lround((e.playTime - h->w.midiStartTime) * 1000)), e.message});
+    std::stable_sort(sent.begin(), sent.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    EXPECT_FALSE(std::is_sorted(h->midi.begin(), h->midi.end(),
+                                [](const MidiEvent& a, const MidiEvent& b) { return a.playTime < b.playTime; }))
+        << "the fixture should send some messages out of time order";
+
+    // The file's events: ticks and the packed messages.
+    const std::vector<uint8_t> file = readBytes(dir.file("song.mid"));
+    std::vector<std::pair<uint32_t, uint32_t>> recorded;
+    uint32_t tick = 0;
+    for (size_t i = 22; i < file.size();) {
+        uint32_t delta = 0;
+        do delta = delta << 7 | (file[i] & 0x7f);
+        while (file[i++] & 0x80);
+        tick += delta;
+        const uint8_t status = file[i];
+        if (status == 0xFF) {
+            i += 3 + file[i + 2];
+            continue;
+        }
+        const int data = (status & 0xF0) == 0xC0 ? 1 : 2;
+        uint32_t message = status;
+        for (int k = 1; k <= data; ++k) message |= uint32_t(file[i + k]) << (8 * k);
+        recorded.push_back({tick, message});
+        i += 1 + data;
+    }
+    EXPECT_EQ(recorded, sent);
+}
+
+// The synthesizer plays each message at its time on its own sample clock: notes sent at uneven
+// moments inside their frames, rendered in uneven chunks, start where their playing times put
+// them in the sound, to the synthesizer's sample block.
+TEST(SynthClock, NotesStartInTheSoundWhereTheirPlayingTimesPutThem) {
+    ScopedEnvironment environment;
+    if (defaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+    environment.set("BEATLANES_AUDIO_AHEAD_MS", "40");
+    ScriptedPlatform& clock = scriptedPlatform();
+    clock = ScriptedPlatform();
+    auto w = std::make_unique<World>();
+    startMidiOffline(*w);  // the two clocks both at 0
+    ASSERT_NE(w->midiSynth, nullptr);
+    setupChannels(*w);
+
+    constexpr int Rate = 44100;
+    std::vector<float> left, right;
+    const int chunks[] = {100, 735, 1024, 333, 64, 2000};
+    int chunk = 0;
+    auto renderUntil = [&](double seconds) {
+        while (left.size() < seconds * Rate) {
+            const size_t n = chunks[chunk++ % 6];
+            left.resize(left.size() + n);
+            right.resize(right.size() + n);
+            renderSynth(*w->midiSynth, &left[left.size() - n], &right[right.size() - n], static_cast<int>(n));
+        }
+    };
+
+    // Hi-hats 0.6 s apart, each due somewhere inside a frame of 1/60 s.
+    const double frame = 1.0 / 60.0;
+    std::vector<double> due;
+    for (int i = 0; i < 8; ++i) {
+        const double frameEnd = 0.5 + 0.6 * i + frame * (i % 3);
+        const float lag = static_cast<float>(frame * (i % 5) / 5.0 + 0.0003 * i);
+        renderUntil(frameEnd - 0.005);  // the synthesizer a little behind the frame clock
+        clock.timer = frameEnd;
+        w->lastFrameTime = frameEnd;
+        w->frameRealStep = frame;
+        w->noteStep = static_cast<float>(frame);
+        w->noteLag = lag;
+        playNote(*w, 10, 42, 100, 0.05f);
+        w->noteLag = 0;
+        due.push_back(frameEnd - lag + 0.040);
+        updateNotes(*w, 0.1f);
+    }
+    renderUntil(due.back() + 0.2);
+
+    auto onset = [&](double expected) {
+        const long from = static_cast<long>((expected - 0.02) * Rate);
+        for (long k = static_cast<long>((expected - 0.03) * Rate); k < from; ++k)
+            EXPECT_LT(std::abs(left[k]), 1e-3f) << "sound before the hi-hat due at " << expected;
+        for (long k = from; k < static_cast<long>((expected + 0.02) * Rate); ++k)
+            if (std::abs(left[k]) >= 1e-3f) return k / double(Rate);
+        ADD_FAILURE() << "no hi-hat near " << expected;
+        return 0.0;
+    };
+    const double first = onset(due[0]);
+    for (size_t i = 1; i < due.size(); ++i)
+        EXPECT_NEAR(onset(due[i]) - first, due[i] - due[0], 0.0025) << "hi-hat " << i;
+    stopMidi(*w);
+}
+
+}  // namespace
