@@ -112,6 +112,7 @@ constexpr int FrameHistoryCapacity = 1024;
 
 struct AudioLead {
     float seconds = 0.030f;           // the lead L now in use
+    float aim = 0.030f;               // where L is heading, a beat's millisecond at a time
     bool fixed = false;               // set by BEATLANES_AUDIO_AHEAD_MS; never follows the frames
     int32_t beatSeen = -1;            // beatIndex when L last moved (it moves 1 ms a beat)
     double frameEnds[FrameHistoryCapacity] = {};   // timer reading at the end of each frame, s
@@ -126,6 +127,7 @@ struct NoteOrder {
     double latest[16][128] = {};      // playing time, s of the frame clock
     double program[16] = {};          // playing time of each channel's program change
     double anyLatest = -1.0e9;        // the latest playing time of all; after it nothing waits
+    bool notePlayed = false;          // a note on has been sent: the song has begun
 };
 
 // music/note_scheduler: notes now sounding, ended by the scheduler after their length

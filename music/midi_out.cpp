@@ -74,7 +74,8 @@ constexpr float LongestLead = 0.250f;
 constexpr float LeadPerFrame = 1.5f;      // times the 95th percentile of recent frame times
 constexpr float LeadStepPerBeat = 0.001f; // how far L may move in one beat while music sounds
 constexpr double FrameWindow = 2.0;       // seconds of frame times L looks at
-constexpr double SilenceForJump = 1.0;    // seconds of silence after which L may jump
+constexpr float LeadHeadroom = 1.2f;      // L goes this far past what the frames need, and comes
+constexpr float LeadSlack = 0.75f;        // back down only once they need less than this of it
 
 // The frame clock now; before the first frame (start-up) it is read afresh.
 double frameClockNow() { return readTimer(); }
@@ -91,6 +92,7 @@ double playingTime(World& w, uint32_t message) {
         for (double latest : order.latest[channel]) t = std::max(t, latest);
         order.program[channel] = t;
     } else {
+        if ((message & 0xf0) == 0x90) order.notePlayed = true;
         double& latest = order.latest[channel][(message >> 8) & 0x7f];
         t = std::max({t, latest, order.program[channel]});
         latest = t;
@@ -132,11 +134,11 @@ void readFixedLead(World& w) {
     w.audioLead.seconds = static_cast<float>(ms / 1000.0);
 }
 
-// Nothing sounds, nothing is held for the next beat and nothing waits in the synthesizer, and
-// nothing has for a second: a change of L cannot be heard, not even as a shifted groove after a
-// rest (the menu, and the silent beats before the first drum invader lands).
+// No note has been played yet and nothing waits in the synthesizer (the menu, and the silent beats
+// before the first drum invader lands): a change of L cannot be heard. Once the song has begun,
+// a jump in a rest would still be heard, as the groove shifting after it.
 bool musicIsSilent(const World& w, double now) {
-    return w.soundingCount == 0 && w.queuedCount == 0 && w.noteOrder.anyLatest + SilenceForJump <= now;
+    return !w.noteOrder.notePlayed && w.queuedCount == 0 && w.noteOrder.anyLatest <= now;
 }
 
 void noteFrame(AudioLead& lead, double end, double length) {
@@ -146,8 +148,8 @@ void noteFrame(AudioLead& lead, double end, double length) {
     lead.frameCount = std::min(lead.frameCount + 1, FrameHistoryCapacity);
 }
 
-// 1.5 times the 95th percentile of the frames of the last two seconds, within 30 to 250 ms.
-float leadTarget(const AudioLead& lead, double now) {
+// 1.5 times the 95th percentile of the frames of the last two seconds: the least L that hides them.
+float leadNeeded(const AudioLead& lead, double now) {
     float recent[FrameHistoryCapacity];
     int n = 0;
     for (int i = 0; i < lead.frameCount; ++i)
@@ -155,7 +157,16 @@ float leadTarget(const AudioLead& lead, double now) {
     if (n == 0) return ShortestLead;
     const int rank = std::min(n - 1, std::max(0, static_cast<int>(std::ceil(0.95 * n)) - 1));
     std::nth_element(recent, recent + rank, recent + n);
-    return std::clamp(LeadPerFrame * recent[rank], ShortestLead, LongestLead);
+    return LeadPerFrame * recent[rank];
+}
+
+// Where L heads for: a little more than is needed, within 30 to 250 ms, so that the frame times'
+// ups and downs on a busy machine do not move it to and fro. The aim moves only when the frames
+// need more than it, or much less.
+float leadAim(AudioLead& lead, float needed) {
+    if (needed > lead.aim || needed < LeadSlack * lead.aim)
+        lead.aim = std::clamp(LeadHeadroom * needed, ShortestLead, LongestLead);
+    return lead.aim;
 }
 
 void reportFailure(const std::string& report) {
@@ -250,7 +261,7 @@ void updateMidiTiming(World& w) {
     if (w.lastFrameTime >= 0.0) noteFrame(lead, w.lastFrameTime, w.frameRealStep);
     const bool silent = musicIsSilent(w, now);
     if (!lead.fixed) {
-        const float target = leadTarget(lead, now);
+        const float target = leadAim(lead, leadNeeded(lead, now));
         if (silent) {
             lead.seconds = target;
         } else if (w.beatIndex > lead.beatSeen) {

@@ -49,7 +49,7 @@ struct FramePlan {
 
 const FramePlan Plans[] = {
     {"steady 60 fps", 1.0f / 60.0f, 0.030f},
-    {"steady 20 fps", 0.05f, 0.075f},
+    {"steady 20 fps", 0.05f, 0.090f},
     {"5 to 45 ms", 0.0f, 0.0f},
 };
 
@@ -194,13 +194,14 @@ std::vector<float> leadPerBeat(Harness& h, int32_t untilBeat) {
     return leads;
 }
 
-// L covers one and a half slow frames, within 30 to 250 ms; while music sounds it moves 1 ms a
-// beat at most, so the change is never heard as a stumble; while all is silent it jumps.
+// L covers one and a half slow frames with a fifth to spare, within 30 to 250 ms; once the song
+// has begun it moves 1 ms a beat at most, so the change is never heard as a stumble; before, it
+// jumps.
 TEST(AudioLead, FollowsTheFrameTimesAMillisecondABeatWhileMusicSounds) {
     Harness h;
     h.frameStep = 0.05f;
     h.step(10);
-    EXPECT_FLOAT_EQ(audioLead(h.w), 0.075f) << "silent on the menu: straight to 1.5 x 50 ms";
+    EXPECT_FLOAT_EQ(audioLead(h.w), 0.090f) << "silent on the menu: straight to 1.2 x 1.5 x 50 ms";
     h.frameStep = 1.0f / 60.0f;
     h.step(130);  // two seconds and more of quick frames
     EXPECT_FLOAT_EQ(audioLead(h.w), 0.030f) << "the shortest lead";
@@ -219,12 +220,19 @@ TEST(AudioLead, FollowsTheFrameTimesAMillisecondABeatWhileMusicSounds) {
             previous = lead;
         }
     }
-    EXPECT_FLOAT_EQ(rising.back(), 0.075f);
+    EXPECT_FLOAT_EQ(rising.back(), 0.090f);
     EXPECT_FLOAT_EQ(falling.back(), 0.030f);
 
-    h.frameStep = 0.125f;  // the longest step: 1.5 x 125 ms
+    h.frameStep = 0.125f;  // the longest step: 1.2 x 1.5 x 125 ms
     leadPerBeat(h, 600);
-    EXPECT_FLOAT_EQ(audioLead(h.w), 0.1875f);
+    EXPECT_FLOAT_EQ(audioLead(h.w), 0.225f);
+    // Frames a little quicker do not bring it down, much quicker ones do.
+    h.frameStep = 0.115f;
+    leadPerBeat(h, 700);
+    EXPECT_FLOAT_EQ(audioLead(h.w), 0.225f);
+    h.frameStep = 0.05f;
+    leadPerBeat(h, 900);
+    EXPECT_FLOAT_EQ(audioLead(h.w), 0.090f);
 }
 
 struct FixedLead : testing::Test {
@@ -272,7 +280,7 @@ TEST_F(FixedLead, AValueOutOfRangeIsSaidOnceAndTheLeadFollowsTheFrames) {
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         h->frameStep = 0.05f;
         h->step(5);
-        EXPECT_FLOAT_EQ(audioLead(h->w), 0.075f) << bad;
+        EXPECT_FLOAT_EQ(audioLead(h->w), 0.090f) << bad;
     }
 }
 
