@@ -9,6 +9,7 @@
 #include <ctime>
 #include <thread>
 
+#include "app/frame_report.h"
 #include "app/game_flow.h"
 #include "app/input_devices.h"
 #include "app/platform.h"
@@ -137,6 +138,7 @@ void runFrameLoop(World& w, GLFWwindow* window) {
     pace.period = refreshPeriod(window);
     MenuIdle idle;
     bool pointerPlaced = false;
+    long shown = 0;
     while (!glfwWindowShouldClose(window) && !stopSignalled()) {
         if (isKeyDown(Key::Escape)) break;
         // The pointer can only be set once the window has the focus (GLFW ignores it before).
@@ -155,6 +157,7 @@ void runFrameLoop(World& w, GLFWwindow* window) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         renderFrame(w);
         swapOnTime(window, pace);
+        reportShownFrame(w, ++shown);
         glfwPollEvents();
         waitWhileIdle(w, window, idle);
     }
@@ -219,6 +222,7 @@ int main(int argc, char** argv) {
     glfwSetInputMode(window, GLFW_STICKY_KEYS, GLFW_TRUE);
     glfwSetInputMode(window, GLFW_STICKY_MOUSE_BUTTONS, GLFW_TRUE);
     if (glfwRawMouseMotionSupported()) glfwSetInputMode(window, GLFW_RAW_MOUSE_MOTION, GLFW_TRUE);
+    startFrameReport();
     seedRandom(w, static_cast<uint32_t>(std::time(nullptr)));
     glfwSwapInterval(1);
     threads.joinPictures();

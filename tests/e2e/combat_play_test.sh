@@ -15,7 +15,14 @@ ln -s "$BEATLANES_DATA" "$E2E_DIR/data"
 
 PLAY_Y=80           # full screen: the middle of "Play" in the menu's pointer range
 LANE_X=330          # full screen: pointer x of lane 6, the third blue lane (256..383)
-GRID_SLACK_MS=34    # a note leaves on the first frame after its beat: one frame, even at 30 Hz
+# Every message plays its musical time plus the lead L: fixed here at the longest lead, so that the
+# recording keeps the grid to the millisecond on a busy machine, where frames are slow and L would
+# follow them. A note played at once (a kill early in a beat) plays at its frame's time: up to a
+# slow frame after the moment it stands for.
+LEAD_MS=250
+GRID_SLACK_MS=2
+FRAME_SLACK_MS=34
+export BEATLANES_AUDIO_AHEAD_MS=$LEAD_MS
 
 now_ms() { date +%s%3N; }
 
@@ -55,15 +62,17 @@ midicsv "$song" >"$E2E_DIR/song.csv" || fail "midicsv cannot read the recording"
 # placed on it from there.
 problems=$(awk -F', *' -v before_escape_left_down=$((escape - left_down)) \
     -v before_escape_left_up=$((escape - left_up)) -v before_escape_right_down=$((escape - right_down)) \
-    -v before_escape_right_up=$((escape - right_up)) -v slack="$GRID_SLACK_MS" '
+    -v before_escape_right_up=$((escape - right_up)) -v slack="$GRID_SLACK_MS" \
+    -v lead="$LEAD_MS" -v frame_slack="$FRAME_SLACK_MS" '
   function fold(d) { d = d % 200; if (d > 100) d -= 200; if (d < -100) d += 200; return d }
   function bad(what) { if (reported++ < 12) print what; failed = 1 }
   $3 == "Note_on_c" && $6 > 0 { t[n] = $2; ch[n] = $4; key[n] = $5; vel[n] = $6; n++ }
+  # The button times are wall-clock moments; a note sent then plays L later.
   $3 == "End_track" { end_t = $2 }
   END {
     if (n == 0) { print "no notes recorded"; exit 1 }
-    left_from = end_t - before_escape_left_down; left_to = end_t - before_escape_left_up
-    right_from = end_t - before_escape_right_down; right_to = end_t - before_escape_right_up
+    left_from = end_t - before_escape_left_down + lead; left_to = end_t - before_escape_left_up + lead
+    right_from = end_t - before_escape_right_down + lead; right_to = end_t - before_escape_right_up + lead
 
     # The beat grid, from the first drum step.
     grid = -1
@@ -95,14 +104,14 @@ problems=$(awk -F', *' -v before_escape_left_down=$((escape - left_down)) \
           bad("bass " key[i] " at " t[i] " ms not doubled on channel 1")
       }
     }
-    if (end_t - last_drum > 800 + slack) bad("the drums stop " end_t - last_drum " ms before the end")
-    if (last_bass < 0 || end_t - last_bass > 1600 + slack) bad("the bass stops before the end")
+    if (end_t + lead - last_drum > 800 + frame_slack) bad("the drums stop " end_t - last_drum " ms before the end")
+    if (last_bass < 0 || end_t + lead - last_bass > 1600 + frame_slack) bad("the bass stops before the end")
 
     # Power shots: every even beat while the left button is held, and only then.
     powers = 0; prev = -1
     for (i = 0; i < n; i++) {
       if (ch[i] != 3) continue
-      if (t[i] < left_from - slack || t[i] > left_to + slack) { bad("power shot at " t[i] " ms, outside the left button hold"); continue }
+      if (t[i] < left_from - frame_slack || t[i] > left_to + frame_slack) { bad("power shot at " t[i] " ms, outside the left button hold"); continue }
       if (key[i] != 57 || vel[i] != 70) bad("power shot " key[i] "/" vel[i] " at " t[i] " ms, not 57/70")
       gap = prev < 0 ? 400 : t[i] - prev
       # The first may leave at once, early in a beat; every later one leaves on an even beat.
@@ -120,7 +129,7 @@ problems=$(awk -F', *' -v before_escape_left_down=$((escape - left_down)) \
       if (ch[i] != 5) continue
       if (!(i + 1 < n && ch[i + 1] == 5 && t[i + 1] - t[i] <= 2)) { bad("weak-shot note " key[i] " at " t[i] " ms without its pair"); continue }
       first = key[i]; second = key[i + 1]; i++
-      if (t[i] < right_from - slack || t[i] > right_to + slack) { bad("weak shot at " t[i] " ms, outside the right button hold"); continue }
+      if (t[i] < right_from - frame_slack || t[i] > right_to + frame_slack) { bad("weak shot at " t[i] " ms, outside the right button hold"); continue }
       if (first != 61 || second != 57 || vel[i] != 60) bad("weak-shot chord " first "+" second " at " t[i] " ms, not 61+57")
       if (prev >= 0 && (t[i] - prev < 200 - 2 * slack || t[i] - prev > 200 + 2 * slack)) bad("weak shots " t[i] - prev " ms apart at " t[i] " ms")
       d = fold(t[i] - grid)
@@ -139,7 +148,7 @@ problems=$(awk -F', *' -v before_escape_left_down=$((escape - left_down)) \
       if (!tom && !soft) continue
       if (tom && key[i] != fill[k + 1]) bad("kill " kills + 1 " played " key[i] ", the fill is at " fill[k + 1])
       d = fold(t[i] - grid)
-      if (d < -slack || d > 50 + slack) bad("kill sound at " t[i] " ms is " d " ms after a beat")
+      if (d < -slack || d > 50 + frame_slack) bad("kill sound at " t[i] " ms is " d " ms after a beat")
       k = (k + 1) % 10; kills++; toms += tom
     }
     if (kills < 3) bad("only " kills " kills heard")

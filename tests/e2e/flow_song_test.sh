@@ -12,7 +12,12 @@ ln -s "$BEATLANES_DATA" "$E2E_DIR/data"
 # three items; these heights are the middles of "Tutorial" and "Play".
 TUTORIAL_Y=26
 PLAY_Y=80
-GRID_SLACK_MS=34  # a note leaves on the first frame after its beat: one frame, even at 30 Hz
+# Every message plays its musical time plus the lead L, fixed here at the longest lead so that the
+# recording keeps the grid to the millisecond on a busy machine too. A note played at once (a kill
+# early in a beat) plays at its frame's time, up to a slow frame after the moment it stands for.
+LEAD_MS=250
+GRID_SLACK_MS=2
+FRAME_SLACK_MS=34
 
 now_ms() { date +%s%3N; }
 
@@ -21,7 +26,7 @@ now_ms() { date +%s%3N; }
 # recording), NAME.png and NAME.times (click and Escape, wall-clock milliseconds).
 play_through() {
   local name=$1 y=$2
-  BEATLANES_RECORD_MIDI="$E2E_DIR/$name.mid" BEATLANES_AUDIO_DRIVER=file \
+  BEATLANES_AUDIO_AHEAD_MS=$LEAD_MS BEATLANES_RECORD_MIDI="$E2E_DIR/$name.mid" BEATLANES_AUDIO_DRIVER=file \
     BEATLANES_AUDIO_FILE="$E2E_DIR/$name.wav" start_game
   wait_for_window >/dev/null
   sleep 1
@@ -48,7 +53,8 @@ play_through() {
 check_song() {
   local name=$1 click escape
   read -r click escape <"$E2E_DIR/$name.times"
-  awk -F', *' -v since_click=$((escape - click)) -v slack="$GRID_SLACK_MS" '
+  awk -F', *' -v since_click=$((escape - click)) -v slack="$GRID_SLACK_MS" -v lead="$LEAD_MS" \
+    -v frame_slack="$FRAME_SLACK_MS" '
     function fold(d) { d = d % 200; if (d > 100) d -= 200; if (d < -100) d += 200; return d }
     function bad(what) { print what; failed = 1 }
     BEGIN { notes = 0; failed = 0 }
@@ -68,7 +74,7 @@ check_song() {
       # Play starts after start-up, and nothing sounds for 16 beats of 0.2 s.
       if (first - last_program < 3200) bad("first note " first - last_program " ms after start-up")
       # Where the click lies on the recording clock: the recording ends as Escape is seen.
-      after_click = first - (end_t - since_click)
+      after_click = first - lead - (end_t - since_click)
       if (after_click < 2900 || after_click > 3600) bad("first note about " after_click " ms after the click, not 3200")
       drums = 0
       for (i = 0; i < notes; i++) {
@@ -78,7 +84,7 @@ check_song() {
         if ((step || on_ch[i] == 1 || on_ch[i] == 2) && (d < -slack || d > slack))
           bad("channel " on_ch[i] " key " on_key[i] " at " on_t[i] " ms is " d " ms off the beat grid")
         # Kill and fall sounds wait for the beat unless they come in its first quarter.
-        if (on_ch[i] == 10 && !step && (d < -slack || d > 50 + slack))
+        if (on_ch[i] == 10 && !step && (d < -slack || d > 50 + frame_slack))
           bad("quantized drum note " on_key[i] " at " on_t[i] " ms is " d " ms after a beat")
       }
       if (drums < 3) bad("only " drums " drum steps heard")
