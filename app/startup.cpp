@@ -43,6 +43,7 @@ Environment:
   BEATLANES_RECORD_MIDI     also record the song to this MIDI file
   BEATLANES_VOLUME          loudness from 0 to 100 (100)
   BEATLANES_AUDIO_AHEAD_MS  how far ahead notes go to the synthesizer, 0 to 250 ms
+  BEATLANES_FRAME_FILE      keep the song time of the frame on screen in this file
 
 See beatlanes(6) for more.
 )";

@@ -78,10 +78,21 @@ void playOnSynth(MidiSynth& synth, uint32_t message, const InstrumentSlot* slots
 // program change with its channel's notes, sound in the order they were given.
 void playOnSynthAt(MidiSynth& synth, uint32_t message, double playTime, const InstrumentSlot* slots,
                    int slotCount);
+// What became of the audio output since the last follow.
+enum class AudioOutputChange {
+    None,
+    Lost,  // the sample clock stood still for a second: the output is closed, reopened later
+    Back,  // a closed output opened again
+};
+
 // Once a frame: lets the mapping of the frame clock onto the sample clock follow the drift of the
 // two. now: frame clock seconds. While the music is silent it may move quickly (nothing waits to
 // be played); otherwise by at most a millisecond a second, which no one hears.
-void followSynthClock(MidiSynth& synth, double now, bool silent);
+// It also watches the audio output: a sound server that went away stops the sample clock; then the
+// output is closed, what waited to be played is dropped, and every second it is opened again.
+AudioOutputChange followSynthClock(MidiSynth& synth, double now, bool silent);
+// The audio driver in use ("pulseaudio", "alsa", ...), empty for offline rendering.
+std::string synthAudioDriver(const MidiSynth& synth);
 // The synthesizer's sample clock (seconds of sound rendered) and where on it the frame clock's
 // time t falls.
 double synthClock(const MidiSynth& synth);

@@ -21,6 +21,8 @@
 #include "music/instrument_slot.h"
 #include "music/midi_backend.h"
 
+constexpr int ClockReadings = 256;  // enough for a second of frames at 250 frames a second
+
 struct MidiSynth {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
@@ -34,6 +36,18 @@ struct MidiSynth {
     bool clockFollowed = false;
     double clockOffset = 0;
     double lastFollow = 0;     // frame clock at the last follow
+    double readings[ClockReadings] = {};      // sample clock minus frame clock, seconds
+    double readingTimes[ClockReadings] = {};  // frame clock of each reading
+    int readingCount = 0, readingNext = 0;
+    unsigned int tickSeen = 0; // sample clock at the last follow, sequencer ticks
+    double tickMoved = 0;      // frame clock when the sample clock last moved on
+    bool movedSinceOpen = false;  // a sound server may take a while to start pulling
+    unsigned int tickAtOpen = 0;
+
+    // An output that stopped pulling sound is closed; until it opens again nothing is scheduled.
+    std::string driverName;
+    bool outputLost = false;
+    double lastReopen = 0;     // frame clock of the last try
 
     // Per channel and key the tick of the last event, and whether it was a note on; per channel
     // the tick of its program change and of its latest event.
@@ -47,11 +61,18 @@ namespace {
 
 constexpr double SampleRate = 44100.0;
 constexpr double TicksPerSecond = 1000.0;   // the sequencer's default scale: milliseconds
-// How fast the clock mapping may move, seconds per second: quickly while nothing waits to be
-// played, else slowly enough for the two clocks' drift (parts per million) and no faster, so the
-// sawtooth of a driver rendering in whole periods averages out.
-constexpr double SilentFollowRate = 0.05;
-constexpr double PlayingFollowRate = 0.001;
+// The mapping of the frame clock onto the sample clock follows the top of the last quarter
+// second's readings: a driver renders whole periods ahead and then waits, so the sample clock
+// reads highest right after each period. It falls behind for good when the two clocks drift, and
+// when the output runs dry on a busy machine (the sound server plays on without the samples that
+// came late). It moves quickly while nothing waits to be played, else by at most 20 ms a second,
+// well under a millisecond a frame.
+constexpr double ReadingWindow = 0.25;      // seconds
+constexpr double SilentFollowRate = 0.05;   // seconds per second
+constexpr double PlayingFollowRate = 0.02;
+constexpr double StalledOutput = 1.0;       // seconds of a standing sample clock: the output is gone
+constexpr double SlowStart = 5.0;           // as long, when it has not moved since it was opened
+constexpr double ReopenEvery = 1.0;         // seconds between tries to open it again
 // ALSA and PulseAudio: two periods of 128 frames, 5.8 ms of buffered sound.
 constexpr int LowLatencyPeriodSize = 128;
 constexpr int LowLatencyPeriods = 2;
@@ -194,7 +215,10 @@ void startAudio(MidiSynth& s) {
         lastFluidError[0] = '\0';
         configureDriver(s, driver);
         s.driver = new_fluid_audio_driver(s.settings, s.synth);
-        if (s.driver) return;
+        if (s.driver) {
+            s.driverName = driver;
+            return;
+        }
         said += "\n  " + driver + ": " + (*lastFluidError ? lastFluidError : "failed");
     }
     const bool requested = drivers.size() == 1;
@@ -222,6 +246,32 @@ void selectChannelType(MidiSynth& s, int channel, const InstrumentSlot& slot) {
 unsigned int tickOf(const MidiSynth& s, double t) {
     const double ticks = std::round(synthTimeOf(s, t) * TicksPerSecond);
     return ticks <= 0 ? 0u : ticks >= 4294967295.0 ? 4294967295u : static_cast<unsigned int>(ticks);
+}
+
+// The output stopped pulling sound (its sound server went away): close it, and drop the notes
+// that waited to be played, which would otherwise come all at once when sound returns. Program
+// changes still waiting stay: the channels need their instruments when it does.
+void loseOutput(MidiSynth& s, double now) {
+    delete_fluid_audio_driver(s.driver);
+    s.driver = nullptr;
+    s.outputLost = true;
+    s.lastReopen = now;
+    for (int type : {FLUID_SEQ_NOTEON, FLUID_SEQ_NOTEOFF})
+        fluid_sequencer_remove_events(s.sequencer, -1, -1, type);
+    fluid_synth_all_sounds_off(s.synth, -1);
+}
+
+AudioOutputChange reopenOutput(MidiSynth& s, double now) {
+    if (now - s.lastReopen < ReopenEvery) return AudioOutputChange::None;
+    s.lastReopen = now;
+    s.driver = new_fluid_audio_driver(s.settings, s.synth);
+    if (!s.driver) return AudioOutputChange::None;
+    s.outputLost = false;
+    s.movedSinceOpen = false;
+    s.tickAtOpen = fluid_sequencer_get_tick(s.sequencer);
+    s.clockFollowed = false;  // the sample clock stood still meanwhile: find it again
+    followSynthClock(s, now, true);
+    return AudioOutputChange::Back;
 }
 
 void releaseSynth(MidiSynth* s) {
@@ -285,7 +335,7 @@ void playOnSynth(MidiSynth& s, uint32_t message, const InstrumentSlot* slots, in
 
 void playOnSynthAt(MidiSynth& s, uint32_t message, double playTime, const InstrumentSlot* slots,
                    int slotCount) {
-    if (!s.synth || !s.sequencer) return;
+    if (!s.synth || !s.sequencer || s.outputLost) return;
     const int status = message & 0xf0;
     const int channel = message & 0x0f;
     const int data1 = (message >> 8) & 0x7f;
@@ -332,22 +382,44 @@ void playOnSynthAt(MidiSynth& s, uint32_t message, double playTime, const Instru
     delete_fluid_event(event);
 }
 
-void followSynthClock(MidiSynth& s, double now, bool silent) {
-    if (!s.sequencer) return;
-    const double measured = synthClock(s) - now;
+AudioOutputChange followSynthClock(MidiSynth& s, double now, bool silent) {
+    if (!s.sequencer) return AudioOutputChange::None;
+    if (s.outputLost) return reopenOutput(s, now);
+    const unsigned int tick = fluid_sequencer_get_tick(s.sequencer);
+    const double measured = tick / TicksPerSecond - now;
     if (!s.clockFollowed) {
         s.clockFollowed = true;
         s.clockOffset = measured;
         s.lastFollow = now;
-        return;
+        s.tickSeen = tick;
+        s.tickMoved = now;
+        s.readingCount = 0;
     }
-    // A step toward each reading, of bounded size: the offset settles on the middle of what the
-    // sample clock's whole-period steps read, and can never jump.
+    s.readings[s.readingNext] = measured;
+    s.readingTimes[s.readingNext] = now;
+    s.readingNext = (s.readingNext + 1) % ClockReadings;
+    s.readingCount = std::min(s.readingCount + 1, ClockReadings);
+    if (tick != s.tickSeen || !s.driver) {
+        // Beyond the buffer a driver fills before its server asks for more.
+        s.movedSinceOpen = s.movedSinceOpen || tick > s.tickAtOpen + 50;
+        s.tickSeen = tick;
+        s.tickMoved = now;
+    } else if (now - s.tickMoved > (s.movedSinceOpen ? StalledOutput : SlowStart)) {
+        loseOutput(s, now);
+        return AudioOutputChange::Lost;
+    }
+    double top = measured;
+    for (int i = 0; i < s.readingCount; ++i)
+        if (s.readingTimes[i] >= now - ReadingWindow) top = std::max(top, s.readings[i]);
+    // A bounded step toward the top: the mapping never jumps.
     const double elapsed = std::max(0.0, now - s.lastFollow);
     s.lastFollow = now;
     const double most = (silent ? SilentFollowRate : PlayingFollowRate) * elapsed;
-    s.clockOffset += std::clamp(measured - s.clockOffset, -most, most);
+    s.clockOffset += std::clamp(top - s.clockOffset, -most, most);
+    return AudioOutputChange::None;
 }
+
+std::string synthAudioDriver(const MidiSynth& s) { return s.driver || s.outputLost ? s.driverName : ""; }
 
 double synthClock(const MidiSynth& s) {
     if (!s.sequencer) return 0;

@@ -177,6 +177,15 @@ void reportFailure(const std::string& report) {
     waitForKey();
 }
 
+// A sound server that goes away and comes back is said once each way; the game plays on.
+void reportOutputChange(const MidiSynth& synth, AudioOutputChange change) {
+    if (change == AudioOutputChange::Lost)
+        std::fprintf(stderr, "beatlanes: the sound output (%s) was lost; the game plays on silently and "
+                     "tries to open it again every second\n", synthAudioDriver(synth).c_str());
+    else if (change == AudioOutputChange::Back)
+        std::fprintf(stderr, "beatlanes: the sound output (%s) is back\n", synthAudioDriver(synth).c_str());
+}
+
 void startMidiWith(World& w, SynthOutput output) {
     w.midiStartTime = frameClockNow();
     readFixedLead(w);
@@ -271,7 +280,7 @@ void updateMidiTiming(World& w) {
         }
     }
     lead.beatSeen = w.beatIndex;
-    if (w.midiSynth) followSynthClock(*w.midiSynth, frameClockNow(), silent);
+    if (w.midiSynth) reportOutputChange(*w.midiSynth, followSynthClock(*w.midiSynth, frameClockNow(), silent));
 }
 
 float audioLead(const World& w) { return w.audioLead.seconds; }
