@@ -161,12 +161,13 @@ void pausePlay(World& w) {
 }
 
 void updateFrame(World& w, float dt) {
+    const float wallClockStep = clampStep(dt);
+    readControls(w);
+    // A paused frame plays no music, and its long wait for input is no frame the lead must cover.
+    if (w.paused) return pausedStep(w);
     updateMidiTiming(w);
     w.noteStep = 0.0f;  // the music moves only in play, in beatStep
     w.noteLag = 0.0f;
-    const float wallClockStep = clampStep(dt);
-    readControls(w);
-    if (w.paused) return pausedStep(w);
     if (!w.inMenu && pauseAsked(w)) return pausePlay(w);
     dt = applyTimeKeys(w, dt);
     w.rawFrameDt = dt;

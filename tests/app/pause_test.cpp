@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/game_flow.h"
+#include "music/midi_out.h"
 #include "support/harness.h"
 
 namespace {
@@ -169,6 +170,26 @@ TEST(Pause, TheMenuDoesNotPauseAndBackQuitsFromThePause) {
     h.plugInPad().buttons[PadBack] = true;
     h.step();
     EXPECT_TRUE(h.w.exitRequested);
+}
+
+TEST(Pause, TheWaitsOfAPauseDoNotLengthenTheLead) {
+    Harness h;
+    h.startPlay();
+    h.runBeats(60);
+    const float before = audioLead(h.w);
+    h.tapKey(Key::P);
+    ASSERT_TRUE(h.w.paused);
+    h.frameStep = 0.5f;  // paused, the loop waits for input up to half a second a frame
+    h.step(20);
+    h.frameStep = 1.0f / 60.0f;
+    h.tapKey(Key::P);
+    ASSERT_FALSE(h.w.paused);
+    // Had the waits counted, L would climb a millisecond a beat for the two seconds they are
+    // looked at, and come down only afterwards.
+    for (int beat = 0; beat < 15; ++beat) {
+        h.runBeats(1);
+        EXPECT_LE(audioLead(h.w), before + 0.0005f) << beat << " beats after the pause";
+    }
 }
 
 }  // namespace

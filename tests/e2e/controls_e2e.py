@@ -213,7 +213,9 @@ def focus():
 
     notes, end = game.notes()
     shift = end - escape
-    during = [n for n in notes if paused_from + shift + 300 < n[0] < paused_to + shift]
+    # Notes play a lead after the game sends them (at most a quarter of a second): the pause is
+    # heard that much after it began.
+    during = [n for n in notes if paused_from + shift + 500 < n[0] < paused_to + shift]
     if during:
         fail("%d notes while paused, the first %s" % (len(during), during[0]))
     before = [n for n in notes if n[0] <= paused_from + shift]
