@@ -5,14 +5,24 @@
 //   beatlanes_game_tables drums      one line per drum step: step, note, pulse, phrase (tabs;
 //                                    note 0 is a step without a drum)
 //   beatlanes_game_tables toms       the tom fill that kills walk through, one note a line
+//   beatlanes_game_tables glyphs     the characters of the font strip's cells, in order, on one line
+//   beatlanes_game_tables lane-notes the power shot's note in each lane from the first blue one
+//   beatlanes_game_tables caption-lines T [WIDTH HEIGHT]
+//                                    the caption lines the tutorial shows at song time T (s) on
+//                                    a WIDTH x HEIGHT screen (1024 x 768): scale, left x and top y
+//                                    in screen pixels (y down), alpha, tab, text
 //
 // Caption texts are printed as they stand, trailing spaces included. Built by the test build only.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "music/beat_sequencer.h"
 #include "music/note_scheduler.h"
+#include "music/song_tables.h"
 #include "render/menu.h"
+#include "render/text.h"
 
 namespace {
 
@@ -35,6 +45,19 @@ void printToms() {
     for (int32_t note : TomFill) std::printf("%d\n", note);
 }
 
+// Where the tutorial draws its caption lines at song time t, as on the screen: the overlay's y
+// runs up from the bottom and text hangs down from it, the screenshot's rows run down from the top.
+void printCaptionLines(double t, int width, int height) {
+    auto w = std::make_unique<World>();
+    w->tutorialMode = true;
+    w->songTime = t;
+    TextPlacement lines[MaxCaptionLines];
+    const int count = tutorialCaptionLines(*w, t, width, height, lines);
+    for (int i = 0; i < count; ++i)
+        std::printf("%.4f %.2f %.2f %.4f\t%s\n", lines[i].scale, lines[i].x,
+                    static_cast<float>(height) - lines[i].y, lines[i].alpha, lines[i].text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,8 +68,15 @@ int main(int argc, char** argv) {
         printDrums();
     else if (std::strcmp(table, "toms") == 0)
         printToms();
+    else if (std::strcmp(table, "glyphs") == 0)
+        std::printf("%s\n", GlyphOrder);
+    else if (std::strcmp(table, "lane-notes") == 0)
+        for (int32_t step : BaseScale) std::printf("%d\n", ScaleRootNote + step);
+    else if (argc >= 3 && std::strcmp(argv[1], "caption-lines") == 0 && (argc == 3 || argc == 5))
+        printCaptionLines(std::atof(argv[2]), argc == 5 ? std::atoi(argv[3]) : 1024,
+                          argc == 5 ? std::atoi(argv[4]) : 768);
     else {
-        std::fprintf(stderr, "usage: %s captions|drums|toms\n", argv[0]);
+        std::fprintf(stderr, "usage: %s captions|drums|toms|glyphs|lane-notes|caption-lines T [WIDTH HEIGHT]\n", argv[0]);
         return 2;
     }
     return 0;
