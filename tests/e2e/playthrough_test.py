@@ -1,0 +1,462 @@
+#!/usr/bin/env python3
+"""A newcomer's two-minute session with the real game, steered by song time, and the checks made
+afterwards on what it left behind: the song recording, the WAV, the screenshots.
+
+The song time is read from the game's own recording, complete on disk after every message: the
+drum steps follow a fixed pattern, so the number heard so far says which beat the song is on,
+and the recording's clock (milliseconds since it began) says how long ago. To cover two minutes
+of song in a short test, F is held for bursts while nothing needs watching; each frame then
+advances the song by the longest step, and after each burst the session waits for the next drum
+step to know the song time again.
+"""
+import glob
+import os
+import re
+import struct
+import threading
+import time
+
+from game_driver import (BEAT_MS, Failure, Input, Picture, caption_lines_at, caption_rows, check,
+                         drum_step_beats, fail, keep, main, read_recording)
+
+FIRST_FRAME_MS = 17     # the first frame of play is 1/60 s long and falls on beat 0
+LOOK_AFTER_MS = 900     # each caption is looked at this long after it comes up
+
+
+def wall_ns():
+    return time.time_ns()   # the clock the recording's file times are on
+
+
+class Session:
+    def __init__(self, run, name, loosely=False, windowed=False, **env):
+        self.run, self.name = run, name
+        self.record = run.path(name + ".mid")
+        self.events = []                  # (what, wall ns, name) in order
+        self.f_up_tick = -1
+        self.rate10 = 60                  # tenths of a song ms a wall ms with F held, learnt per burst
+        # When no caption needs to be caught on screen, the session stops only where the player
+        # acts, and holds F further and closer to each stop.
+        self.loosely = loosely
+        self.f_gap_ms, self.f_land_ms = (1000, 500) if loosely else (2000, 1000)
+        self.sweeping = False
+        args = ("-windowed",) if windowed else ()
+        self.game = run.start_game(*args, name=name, BEATLANES_RECORD_MIDI=self.record, **env)
+        self.game.wait_for_window()
+        # The seven program changes of start-up on disk: their write time fixes the recording's
+        # clock against the wall clock.
+        programs, last = 0, 0
+        deadline = time.monotonic() + 30
+        while programs < 7 and time.monotonic() < deadline:
+            try:
+                song = read_recording(self.record)
+                programs, last = len(song.programs), song.programs[-1][0] if song.programs else 0
+            except Failure:
+                pass   # not there yet, or caught in the middle of a write
+            time.sleep(0.05)
+        check(programs == 7, "%s: %d program changes recorded at start-up, expected 7" % (name, programs))
+        self.origin_ns = os.stat(self.record).st_mtime_ns - last * 1_000_000
+        self.last_program_tick = last
+        self.game.wait_for_menu()
+
+    def log(self, what, ns=None, name=""):
+        self.events.append((what, ns if ns is not None else wall_ns(), name))
+
+    def tick_of(self, ns):
+        return (ns - self.origin_ns) // 1_000_000
+
+    def read(self):
+        """The recording so far; a file caught in the middle of a write is read again."""
+        for attempt in range(5):
+            try:
+                return read_recording(self.record)
+            except Failure:
+                if attempt == 4:
+                    raise
+                time.sleep(0.02)
+
+    def choose(self, item):
+        self.click_ns = self.game.choose(item) * 1_000_000
+        self.log("CLICK", self.click_ns)
+
+    def sweep_lanes(self):
+        """Moves the pointer back and forth across the lanes until the game ends."""
+        def sweep():
+            hand = Input(self.run.display)
+            try:
+                while self.sweeping and self.game.alive():
+                    for step in (40, -40):
+                        for _ in range(26):
+                            if not self.sweeping:
+                                return
+                            hand.move(step, 0)
+                            time.sleep(0.03)
+            finally:
+                hand.close()
+        self.sweeping = True
+        self.sweeper = threading.Thread(target=sweep, daemon=True)
+        self.sweeper.start()
+
+    # ---- song time ----
+    def song_ms(self):
+        """The song time now. After a burst of F it waits for the first drum step heard since,
+        which fixes the beat again."""
+        beats = drum_step_beats()
+        for _ in range(250):
+            steps = self.read().drum_steps()
+            if not steps:
+                check(self.f_up_tick < 0, "%s: no drum step heard after holding F" % self.name)
+                return (wall_ns() - self.click_ns) // 1_000_000
+            tick = steps[-1][0]
+            if tick > self.f_up_tick + 60:
+                return beats[len(steps) - 1] * BEAT_MS + FIRST_FRAME_MS + self.tick_of(wall_ns()) - tick
+            time.sleep(0.02)
+        fail("%s: no drum step within 5 s after F was let go" % self.name)
+
+    def hold_f(self, ms):
+        self.log("F_DOWN")
+        self.game.keydown("f")
+        time.sleep(ms / 1000)
+        self.game.keyup("f")
+        self.log("F_UP")
+        self.f_up_tick = self.tick_of(self.events[-1][1])
+
+    def advance_to(self, target):
+        """Lets the song run to that song time, in bursts of F while it is far off."""
+        while True:
+            now = self.song_ms()
+            gap = target - now
+            if gap <= 20:
+                return
+            if gap <= self.f_gap_ms:
+                time.sleep(gap / 1000)
+                return
+            # F only once the first drum step has been heard: before it the song time is known
+            # only from the click.
+            if now < 3400:
+                time.sleep((3400 - now) / 1000)
+                continue
+            burst = max(40, (gap - self.f_land_ms) * 10 // self.rate10)
+            started = wall_ns()
+            self.hold_f(burst)
+            after = self.song_ms()
+            # What the burst gained beyond the real time that passed: the next burst's rate, a
+            # quarter over what was measured (rather too high than too low).
+            wall = (wall_ns() - started) // 1_000_000
+            gained = after - now - (wall - burst)
+            self.rate10 = max(10, gained * 125 // (burst * 10))
+
+    def grab(self, name):
+        before = wall_ns()
+        self.run.grab_raw(name)
+        self.log("GRAB", (before + wall_ns()) // 2, name)
+
+    def escape(self):
+        self.log("ESCAPE")
+        self.sweeping = False
+        self.game.escape(15)
+        if getattr(self, "sweeper", None):
+            self.sweeper.join(5)
+        self.song = read_recording(self.record)
+
+    # ---- following the tutorial ----
+    ACTS = {
+        5: lambda g: (g.click(1), time.sleep(0.2), g.click(3)),     # mouse buttons fire
+        6: lambda g: (g.click(1), time.sleep(0.3), g.click(1)),     # left = power shot
+        7: lambda g: g.click(1),
+        8: lambda g: g.press(1),                                    # hold down for auto-repeat
+        9: lambda g: g.release(1),
+        10: lambda g: (g.click(3), time.sleep(0.3), g.click(3)),    # right fires the weak shot
+        11: lambda g: g.click(3), 12: lambda g: g.click(3), 13: lambda g: g.click(3),
+        14: lambda g: g.press(3),                                   # hold down right
+        15: lambda g: g.release(3),
+        16: lambda g: (g.press(1), g.press(3)),                     # both buttons from here on
+        19: lambda g: (g.release(1), g.release(3)),
+    }
+
+    def follow_captions(self, grab):
+        """Two minutes of song, reading every caption as it comes up (and, when grab is set,
+        taking a screenshot of it) and doing as it says, then Escape at 120 s."""
+        self.sweep_lanes()
+        try:
+            for i, (start, _) in enumerate(caption_rows()):
+                if self.loosely and i not in self.ACTS:
+                    continue
+                self.advance_to(int(start * 1000) + LOOK_AFTER_MS)
+                if grab:
+                    self.grab("caption_%d" % i)
+                if i in self.ACTS:
+                    self.ACTS[i](self.game)
+            self.advance_to(120500)
+        finally:
+            self.sweeping = False
+            if getattr(self, "sweeper", None):
+                self.sweeper.join(5)
+            for button in (1, 3):
+                self.game.release(button)
+        self.escape()
+
+    # ---- checks afterwards ----
+    def drum_ticks(self):
+        """(tick, beat) of every drum step recorded."""
+        return list(zip([t for t, *_ in self.song.drum_steps()], drum_step_beats()))
+
+    def normal_stretches(self):
+        """Stretches of the run at normal speed as (from, to) recording ticks: from the click (or
+        a little after F was let go) to the next burst of F (or the end)."""
+        stretches, start = [], None
+        for what, ns, _ in self.events:
+            if what == "CLICK":
+                start = self.tick_of(ns)
+            elif what == "F_DOWN":
+                stretches.append((start, self.tick_of(ns)))
+                start = None
+            elif what == "F_UP":
+                start = self.tick_of(ns) + 100
+            elif what == "ESCAPE" and start is not None:
+                stretches.append((start, self.tick_of(ns)))
+        return stretches
+
+    def grid_problems(self, slack=35):
+        """The first drum step 16 beats after the click, and in every stretch at normal speed all
+        of them on one beat grid, within a frame or two (the test build runs at 20 to 40 frames a
+        second under load, and a note leaves on the first frame after its beat). The grid's beat
+        is 200 ms, or up to a quarter longer while slow time runs; fitted to a stretch of a second
+        or two it comes out within 20 ms of that."""
+        problems = []
+        drums = self.drum_ticks()
+        if drums:
+            first = drums[0][0] - self.tick_of(self.click_ns)
+            if not 3000 <= first <= 3700:
+                problems.append("first drum step %d ms after the click, not 3200" % first)
+        checked, widest = 0, 0
+        for lo, hi in self.normal_stretches():
+            inside = [(t, b) for t, b in drums if lo <= t <= hi]
+            checked += len(inside)
+            n = len(inside)
+            if n < 3:
+                continue
+            sb = sum(b for _, b in inside)
+            st = sum(t for t, _ in inside)
+            sbb = sum(b * b for _, b in inside)
+            sbt = sum(b * t for t, b in inside)
+            beat = (n * sbt - sb * st) / (n * sbb - sb * sb)
+            at = (st - beat * sb) / n
+            off = max(abs(t - at - beat * b) for t, b in inside)
+            widest = max(widest, off)
+            if not 180 <= beat <= 260 or off > slack:
+                problems.append("between ticks %d and %d the drum steps keep a beat of %.0f ms, up to %.0f ms off it"
+                                % (lo, hi, beat, off))
+        print("%s: %d drum steps, %d of them at normal speed, at most %.0f ms off the grid"
+              % (self.name, len(drums), checked, widest))
+        if len(drums) < 100:
+            problems.append("only %d drum steps recorded" % len(drums))
+        if checked < 30:
+            problems.append("only %d drum steps heard at normal speed" % checked)
+        return problems
+
+    def wav_problems(self, wav):
+        """Sound must begin with the first drum step (silence before it, from the start of the
+        sound output on), and every drum step after it must be heard."""
+        if not (os.path.exists(wav) and os.path.getsize(wav)):
+            return ["no WAV was written"]
+        with open(wav, "rb") as f:
+            data = f.read()
+        check(data[:4] == b"RIFF", "%s: the WAV is not a RIFF file" % self.name)
+        channels, rate = struct.unpack_from("<HI", data, 22)
+        bits, = struct.unpack_from("<H", data, 34)
+        check(rate == 44100 and bits == 16, "%s: WAV at %d Hz, %d bits" % (self.name, rate, bits))
+        samples = memoryview(data)[44:44 + (len(data) - 44) // 2 * 2].cast("h")
+        block = 441 * channels   # 10 ms
+        peaks = []
+        for i in range(0, len(samples) - block + 1, block):
+            part = samples[i:i + block]
+            peaks.append(max(max(part), -min(part)))
+        first = next((i for i, p in enumerate(peaks) if p > 64), None)
+        if first is None:
+            return ["the WAV is silent throughout"]
+        quiet = max(peaks[:first], default=0)
+        problems, heard, silent, lag = [], 0, 0, None
+        for tick, _ in self.drum_ticks():
+            if lag is None:
+                # The sound output starts during start-up, before the program changes: the first
+                # sound in the WAV is the first drum step if the two clocks are this far apart.
+                lag = tick - first * 10
+                if not -20 <= lag <= self.last_program_tick + 30:
+                    problems.append("sound starts %d ms into the WAV, the first drum step at %d ms of the recording "
+                                    "(start-up took %d ms)" % (first * 10, tick, self.last_program_tick))
+            b = (tick - lag) // 10
+            if b + 6 >= len(peaks):
+                continue
+            loud = max(peaks[max(0, b - 1):b + 7])
+            if loud < 300:
+                silent += 1
+                if silent <= 3:
+                    problems.append("the drum step at %d ms is not heard (peak %d)" % (tick, loud))
+            heard += 1
+        if heard < 100:
+            problems.append("only %d drum steps in the WAV" % heard)
+        print("%s: %d drum steps heard, before the first one the loudest sample was %d" % (self.name, heard, quiet))
+        return problems
+
+    def grab_song_times(self):
+        """(name, song ms) of each screenshot, from the drum step before it: every screenshot is
+        taken at normal speed after a drum step has been heard, or before the first drum step
+        and any F at all."""
+        drums = self.drum_ticks()
+        times = []
+        for what, ns, name in self.events:
+            if what != "GRAB" or not drums:
+                continue
+            g = self.tick_of(ns)
+            i = 0
+            while i + 1 < len(drums) and drums[i + 1][0] <= g:
+                i += 1
+            times.append((name, drums[i][1] * BEAT_MS + FIRST_FRAME_MS + g - drums[i][0]))
+        return times
+
+    def caption_problems(self):
+        """Both lines of each caption must glow in its screenshot where the game draws them at
+        that moment, as wide as their text."""
+        problems = []
+        rows = caption_rows()
+        for name, t in self.grab_song_times():
+            i = int(name.split("_")[1])
+            start, texts = rows[i]
+            age = t - start * 1000
+            # Shown fully: up for a moment, and still up a second (the fade) after the next tenth.
+            later = {line[0] for line in caption_lines_at(t / 1000 + 1.1)}
+            if age < 200 or not set(texts) <= later:
+                problems.append("caption %d (%s) was looked at %d ms after it came up, not while it shows fully"
+                                % (i, " / ".join(texts), age))
+                continue
+            picture = Picture(self.run.path(name + ".xwd"))
+            for text, scale, x, top, _ in caption_lines_at(t / 1000):
+                if text not in texts or not text.strip():
+                    continue
+                glyph = 16 * scale   # a character cell is 16 x 32 at scale 1
+                left = x + (len(text) - len(text.lstrip())) * glyph
+                right = x + len(text.rstrip()) * glyph
+                count, x0, x1, _ = picture.caption_ink(int(top) - 3, int(2 * glyph) + 6)
+                letters = len(text.replace(" ", ""))
+                if count < (letters - 1) * 250:
+                    problems.append("caption %d: \"%s\" not on screen at %d ms of song (%d caption pixels)"
+                                    % (i, text, t, count))
+                elif not (-20 <= x0 - left <= 20 and -24 <= x1 - right <= 20):
+                    problems.append("caption %d: \"%s\" glows from x %d to %d at %d ms of song, where it is drawn "
+                                    "from %d to %d" % (i, text, x0, x1, t, left, right))
+        return problems
+
+    def captions_seen(self):
+        """The screenshots in which a caption line glows: a run of caption-coloured columns in
+        either line's rows wider than a short word (the shortest line is nine characters)."""
+        seen = []
+        for name, t in self.grab_song_times():
+            picture = Picture(self.run.path(name + ".xwd"))
+            for top in (140, 290):
+                _, x0, x1, columns = picture.caption_ink(top, 100)
+                if columns >= 60:
+                    seen.append("%s at %d ms of song: caption-coloured from x %d to %d" % (name, t, x0, x1))
+        return seen
+
+    def check_report(self, code_name):
+        """The failure report was printed (its exact layout is checked by the sound scenarios)
+        and says that the game plays on."""
+        out = self.game.output()
+        check(re.search(r"^Error code: 0x[0-9a-f]{8} $", out, re.M), "%s: no failure report printed" % self.name)
+        check(re.search(r"^%s: " % code_name, out, re.M), "%s: the report does not name %s" % (self.name, code_name))
+        check("The game plays on without sound" in out, "%s: the report does not say that play goes on" % self.name)
+
+
+def start(run):
+    run.start_display()
+    os.symlink(os.environ["BEATLANES_DATA"], run.path("data"))
+
+
+def scenario_tutorial(run):
+    """A newcomer starts the game with no option (full screen), chooses Tutorial, and reads and
+    follows every caption for two minutes of song (sweeping across the lanes, power shots, weak
+    shots, each button held, then both), then presses Escape. The song goes to a WAV through
+    FluidSynth's file driver and into a recording. Every caption was on screen in its turn, where
+    and as wide as the game draws it; the WAV is silent until the first drum step and every drum
+    step is heard; the drum steps keep to the beat grid; the game ended with status 0 and printed
+    nothing."""
+    start(run)
+    wav = run.path("tutorial.wav")
+    s = Session(run, "tutorial", BEATLANES_AUDIO_DRIVER="file", BEATLANES_AUDIO_FILE=wav)
+    s.choose("Tutorial")
+    s.follow_captions(grab=True)
+    check(not s.game.output(), "the game printed: " + s.game.output())
+    problems = s.caption_problems()
+    keep(run.path("caption_0.xwd"), "playthrough_tutorial_first_caption")
+    keep(run.path("caption_16.xwd"), "playthrough_tutorial_late_caption")
+    check(not problems, "Tutorial captions: " + "; ".join(problems))
+    problems = s.grid_problems()
+    check(not problems, "Tutorial drum steps: " + "; ".join(problems))
+    problems = s.wav_problems(wav)
+    check(not problems, "Tutorial sound: " + "; ".join(problems))
+
+
+def scenario_play(run):
+    """The same session through Play in a window: the pointer sweeping the lanes and the buttons
+    tapped and held when the tutorial would say so, screenshots at those moments, Escape. A
+    normal game shows no captions; the WAV is silent until the first drum step and every drum
+    step is heard; the drum steps keep to the beat grid; the game ended with status 0 and printed
+    nothing."""
+    start(run)
+    wav = run.path("play.wav")
+    # The captions are looked for only to find none: no need to catch each one.
+    s = Session(run, "play", loosely=True, windowed=True, BEATLANES_AUDIO_DRIVER="file", BEATLANES_AUDIO_FILE=wav)
+    s.choose("Play")
+    s.follow_captions(grab=True)
+    check(not s.game.output(), "the game printed: " + s.game.output())
+    seen = s.captions_seen()
+    keep(run.path("caption_16.xwd"), "playthrough_play_both_buttons")
+    check(not seen, "Play showed tutorial captions: " + "; ".join(seen))
+    problems = s.grid_problems()
+    check(not problems, "Play drum steps: " + "; ".join(problems))
+    problems = s.wav_problems(wav)
+    check(not problems, "Play sound: " + "; ".join(problems))
+
+
+def scenario_no_soundfont(run):
+    """The tutorial's session with a SoundFont that does not exist: the failure report is
+    printed, the game plays on silently for the two minutes of song (the recording shows the song
+    on its beat grid) and ends with status 0 after Escape. The synthesizer never starts, so the
+    WAV asked for is not written."""
+    start(run)
+    wav = run.path("no_soundfont.wav")
+    s = Session(run, "no_soundfont", loosely=True, BEATLANES_SOUNDFONT=run.path("no-such-soundfont.sf2"),
+                BEATLANES_AUDIO_DRIVER="file", BEATLANES_AUDIO_FILE=wav)
+    s.choose("Tutorial")
+    s.follow_captions(grab=False)
+    s.check_report("MIDI_E_NO_SOUNDFONT")
+    check(not os.path.exists(wav), "a WAV was written without a synthesizer")
+    problems = s.grid_problems()
+    check(not problems, "drum steps: " + "; ".join(problems))
+
+
+def scenario_no_audio_device(run):
+    """The tutorial's session with no audio device: ALSA alone is asked for, and there is no card
+    for it to open. The failure report is printed with what ALSA answered, the game plays on
+    silently for the two minutes of song (the recording shows the song on its beat grid) and
+    ends with status 0 after Escape."""
+    start(run)
+    env = {"BEATLANES_AUDIO_DRIVER": "alsa", "BEATLANES_AUDIO_FILE": None}
+    # On a machine with a sound card, ALSA gets an empty configuration, in which no device exists.
+    if os.path.exists("/proc/asound/cards"):
+        with open("/proc/asound/cards") as f:
+            if re.search(r"^ *[0-9]", f.read(), re.M):
+                open(run.path("no-devices.conf"), "w").close()
+                env["ALSA_CONFIG_PATH"] = run.path("no-devices.conf")
+    s = Session(run, "no_audio_device", loosely=True, **env)
+    s.choose("Tutorial")
+    s.follow_captions(grab=False)
+    s.check_report("MIDI_E_NO_AUDIO_DRIVER")
+    check(re.search(r"^  alsa: ", s.game.output(), re.M), "the report does not say what ALSA answered")
+    check(not glob.glob(run.path("*.wav")), "a WAV was written")
+    problems = s.grid_problems()
+    check(not problems, "drum steps: " + "; ".join(problems))
+
+
+if __name__ == "__main__":
+    main(globals())

@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""The real game's sound: FluidSynth's WAV output, the song recording, and a synthesizer that
+cannot start."""
+import glob
+import os
+import re
+import struct
+import time
+
+from game_driver import check, main, now_ms, read_recording
+
+
+def check_report(output, name, call):
+    """The failure report's layout: a blank line, the code, name and description, the failing
+    call, the line number, then one more blank line at the very end."""
+    lines = output.split("\n")
+    check(output.startswith("\n"), "the report does not open with a newline: %r" % output[:80])
+    check(re.fullmatch(r"Error code: 0x[0-9a-f]{8} ", lines[1]), "no error code line: %r" % lines[1])
+    check(lines[2].startswith(name + ": "), "no '%s: ' line" % name)
+    check("Member function: %s \n" % call in output, "no 'Member function: %s ' line" % call)
+    check(re.fullmatch(r"Line: [0-9]+", lines[-3]), "no line number before the end")
+    check(output.endswith("\n\n"), "the report does not end with two newlines")
+
+
+def scenario_failure_report(run):
+    """A synthesizer that cannot start: the game prints the failure report in its fixed layout,
+    does not wait for a key (standard input is not a terminal) and plays on silently until
+    Escape. Without any override it only ever tries the sound server and the sound card, and it
+    writes no WAV unless asked to."""
+    run.start_display()
+    missing = run.path("no-such-soundfont.sf2")
+    game = run.start_game("-windowed", name="missing", BEATLANES_SOUNDFONT=missing)
+    game.wait_for_menu()
+    time.sleep(0.5)
+    check(game.alive(), "the game ended after the failed start-up")
+    out = game.output()
+    check_report(out, "MIDI_E_NO_SOUNDFONT", "findSoundFont()")
+    check(missing in out, "the report does not name the SoundFont it looked for")
+    check("BEATLANES_SOUNDFONT" in out, "the report does not say which variable to change")
+    check(not game.errors(), "unexpected output on standard error: %s" % game.errors())
+    game.escape(5)
+
+    # No override: a working sound output prints nothing; a machine without one (as in CI) gets
+    # the audio report naming the two drivers tried.
+    game = run.start_game("-windowed", name="plain", BEATLANES_SOUNDFONT=None, BEATLANES_AUDIO_DRIVER=None,
+                          BEATLANES_AUDIO_FILE=None)
+    game.wait_for_menu()
+    time.sleep(0.5)
+    check(game.alive(), "the game ended after start-up")
+    out = game.output()
+    if out:
+        check_report(out, "MIDI_E_NO_AUDIO_DRIVER", "new_fluid_audio_driver()")
+        check(re.search(r"^  pulseaudio: ", out, re.M), "pulseaudio was not tried first")
+        check(re.search(r"^  alsa: ", out, re.M), "alsa was not tried")
+        check(not re.search(r"^  (file|jack): ", out, re.M), "a driver nobody asked for was tried")
+    game.escape(5)
+    check(not glob.glob(run.path("*.wav")), "a WAV file was written without being asked for")
+
+
+def check_song_file(song, why):
+    """Format 0, one track at 500 ticks a quarter and 500000 us a quarter (a tick a millisecond),
+    the seven program changes in order before anything else, and the end of the track."""
+    check("0, 0, Header, 0, 1, 500" in song.lines, "not format 0 with one track at 500 ticks a quarter (%s)" % why)
+    check("1, 0, Tempo, 500000" in song.lines, "no tempo of 500000 us a quarter (%s)" % why)
+    check(song.lines[-2].endswith(", End_track"), "the track does not end (%s)" % why)
+    programs = " ".join("%d:%d" % (ch, p) for _, ch, p in song.programs)
+    check(programs == "1:0 2:1 3:2 4:2 5:3 10:4 11:5", "program changes '%s' (%s)" % (programs, why))
+    first = next(r[2] for r in song.rows if r[0] == "1" and r[2] not in ("Start_track", "Tempo"))
+    check(first == "Program_c", "something was sent before the program changes (%s)" % why)
+
+
+def scenario_recording(run):
+    """BEATLANES_RECORD_MIDI: the game records the song it plays to a MIDI file midicsv reads.
+    A player starts Play, holds the left button, then presses Escape: the power shots are there,
+    each ended two beats later. The same start-up is recorded when the synthesizer cannot start
+    and when the game is killed outright; a recording that cannot be written costs one line on
+    standard error and nothing else."""
+    run.start_display()
+    song_path = run.path("song.mid")
+    game = run.start_game("-windowed", name="played", BEATLANES_AUDIO_DRIVER="file",
+                          BEATLANES_AUDIO_FILE=run.path("sound.wav"), BEATLANES_RECORD_MIDI=song_path)
+    game.wait_for_menu()
+    game.choose("Play")
+    time.sleep(0.7)
+    game.press(1)
+    time.sleep(2.5)
+    game.release(1)
+    time.sleep(0.5)
+    game.escape(5)
+    song = read_recording(song_path)
+    check_song_file(song, "file driver")
+    # Power shots: note 54 + the lane's scale step on channel 3 at velocity 70, ended two beats
+    # (0.4 s of play, here 400 ticks) later.
+    shots = song.on(3, velocity=70)
+    check(len(shots) >= 2, "only %d power-shot notes in 2.5 s of holding the button" % len(shots))
+    on, held = {}, []
+    for r in song.rows:
+        if len(r) > 4 and r[3] == "3" and r[2] in ("Note_on_c", "Note_off_c"):
+            if r[2] == "Note_on_c" and int(r[5]) > 0:
+                on[r[4]] = int(r[1])
+            elif r[4] in on:
+                held.append(int(r[1]) - on.pop(r[4]))
+    check(len(held) >= 2 and all(300 <= h <= 500 for h in held), "power shots held for %s ticks, not about 400" % held)
+
+    game = run.start_game("-windowed", name="silent", BEATLANES_SOUNDFONT=run.path("missing.sf2"),
+                          BEATLANES_RECORD_MIDI=song_path)
+    game.wait_for_menu()
+    game.escape(5)
+    check(re.search(r"^MIDI_E_NO_SOUNDFONT: ", game.output(), re.M), "no failure report")
+    check_song_file(read_recording(song_path), "no synthesizer")
+
+    # Killed with no chance to finish: the file on disk is still whole.
+    game = run.start_game("-windowed", name="killed", BEATLANES_SOUNDFONT=run.path("missing.sf2"),
+                          BEATLANES_RECORD_MIDI=song_path)
+    game.wait_for_menu()
+    game.process.kill()
+    game.wait_exit(5)
+    check_song_file(read_recording(song_path), "killed")
+
+    unwritable = run.path("no/such/dir/song.mid")
+    game = run.start_game("-windowed", name="unwritable", BEATLANES_SOUNDFONT=run.path("missing.sf2"),
+                          BEATLANES_RECORD_MIDI=unwritable)
+    game.wait_for_menu()
+    time.sleep(0.5)
+    check(game.alive(), "the game ended when its recording could not be written")
+    game.escape(5)
+    err = game.errors().splitlines()
+    check(len(err) == 1, "expected one line on standard error: %s" % err)
+    check("cannot record the song to " + unwritable in err[0], "unclear message: %s" % err)
+
+
+def scenario_wav(run):
+    """BEATLANES_AUDIO_DRIVER=file: a player starts Play and holds the left button for a second
+    and a half, then presses Escape. The WAV named by BEATLANES_AUDIO_FILE is at 44100 Hz, as
+    long as the game ran and no longer, complete once Escape ends it, and the power shots sound
+    well above the menu's silence."""
+    run.start_display()
+    wav = run.path("sound.wav")
+    started = now_ms()
+    game = run.start_game("-windowed", BEATLANES_AUDIO_DRIVER="file", BEATLANES_AUDIO_FILE=wav)
+    game.wait_for_menu()
+    game.choose("Play")
+    time.sleep(0.3)
+    game.press(1)
+    time.sleep(1.5)
+    game.release(1)
+    game.escape(5)
+    run_ms = now_ms() - started
+    check(not game.output(), "a failure was reported with the file driver: %s" % game.output())
+    check(os.path.exists(wav) and os.path.getsize(wav), "no WAV file was written")
+    with open(wav, "rb") as f:
+        data = f.read()
+    check(data[:4] == b"RIFF" and data[8:12] == b"WAVE", "not a WAV file")
+    channels, rate = struct.unpack_from("<HI", data, 22)
+    bits, = struct.unpack_from("<H", data, 34)
+    check(rate == 44100, "sample rate %d, not 44100" % rate)
+    check(data[36:40] == b"data", "no data chunk where expected")
+    length, = struct.unpack_from("<I", data, 40)
+    check(length > 0, "the data length was never written: the file was not completed")
+    check(length <= len(data) - 44, "data length %d runs past the file" % length)
+    # The driver keeps pace with real time: the sound is about as long as the game ran.
+    sound_ms = length * 1000 // (rate * channels * bits // 8)
+    check(sound_ms >= 1500, "only %d ms of sound in a run of %d ms" % (sound_ms, run_ms))
+    check(sound_ms <= run_ms + 200, "%d ms of sound in a run of only %d ms" % (sound_ms, run_ms))
+    # Silence on the menu; the power shots well above it (16-bit samples; 1000 is -30 dBFS).
+    samples = memoryview(data)[44:44 + (len(data) - 44) // 2 * 2].cast("h")
+    loudest = max(max(samples), -min(samples))
+    check(loudest > 1000, "the WAV is silent or nearly so (loudest sample %d)" % loudest)
+    return "%d ms of sound in %d ms, loudest sample %d" % (sound_ms, run_ms, loudest)
+
+
+if __name__ == "__main__":
+    main(globals())
