@@ -73,13 +73,13 @@ void sleepUntil(double deadline) {
 
 // The frame is finished before the wait (a software renderer rasterizes only when it is flushed),
 // so that what follows the wait is the presentation alone and frames reach the screen evenly.
-// Then the swap waits for its deadline (see nextSwapDeadline).
+// Then the swap waits for its deadline (see paceNextSwap).
 void swapOnTime(GLFWwindow* window, FramePace& pace) {
     glFinish();
     sleepUntil(pace.deadline);
     const double swapCalled = readTimer();
     glfwSwapBuffers(window);
-    pace.deadline = nextSwapDeadline(pace, swapCalled, readTimer());
+    paceNextSwap(pace, swapCalled, readTimer());
 }
 
 // GLFW's waits do not return for a signal, so they are taken in slices short enough for a stop

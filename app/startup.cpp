@@ -143,8 +143,10 @@ float nextFrameStep(World& w, double now) {
     return static_cast<float>(step);
 }
 
-double nextSwapDeadline(const FramePace& pace, double swapCalled, double swapReturned) {
+void paceNextSwap(FramePace& pace, double swapCalled, double swapReturned) {
+    pace.swapTimes[pace.swapCount++ % SwapHistory] = swapReturned - swapCalled;
+    bool displayPaces = pace.swapCount >= SwapHistory;
+    for (double taken : pace.swapTimes) displayPaces = displayPaces && taken > pace.period * SwapLead / 2;
     const double fromSwap = swapReturned + pace.period * (1 - SwapLead);
-    const bool swapWaited = swapReturned - swapCalled > pace.period * SwapLead / 2;
-    return swapWaited ? fromSwap : std::max(pace.deadline + pace.period, fromSwap);
+    pace.deadline = displayPaces ? fromSwap : std::max(pace.deadline + pace.period, fromSwap);
 }

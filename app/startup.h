@@ -36,17 +36,22 @@ float nextFrameStep(World& w, double now);
 // Frame pacing. The game does not rely on the swap interval alone: some drivers and virtual
 // displays ignore it (Xvfb has no refresh at all), and the loop would then draw hundreds of
 // frames a second. So each swap first waits for a deadline of our own.
+constexpr int SwapHistory = 8;  // swaps looked at to tell whether the display paces them
 struct FramePace {
-    double period = 1.0 / 60;   // seconds between refreshes
-    double deadline = -1;       // timer reading before which the next swap waits; none yet
+    double period = 1.0 / 60;         // seconds between refreshes
+    double deadline = -1;             // timer reading before which the next swap waits; none yet
+    double swapTimes[SwapHistory] = {};  // how long the last swaps took, seconds
+    int swapCount = 0;                // swaps so far
 };
 // How far before the next refresh a frame is let go to a swap that waits for the display, in
-// periods. Half of it is the longest a swap may take and still count as not having waited.
+// periods. A display that paces the swaps therefore holds each of them about this long; the
+// swaps count as paced by the display when none of the last SwapHistory took less than half.
 constexpr double SwapLead = 0.25;
-// The next swap's deadline, from the timer readings when this swap was called and returned.
-// A swap that did not wait for the display gets the next deadline one period after its own, so
-// frames keep an even pace and never outrun the refresh; one that waited lets the display set
-// the beat, and the next frame goes to its swap a little before the next refresh, whatever small
-// difference there is between the display's clock and ours. A frame that ran late, or a loop that
-// waited for input, starts a new beat from its swap instead of catching up in a burst.
-double nextSwapDeadline(const FramePace& pace, double swapCalled, double swapReturned);
+// After a swap, called and returned at these timer readings: the next swap's deadline. While the
+// display does not pace the swaps it is one period after this one's, so frames keep an even pace
+// and never outrun the refresh, however long one presentation takes now and then. While it does,
+// the display sets the beat: the next frame goes to its swap a little before the next refresh,
+// whatever small difference there is between the display's clock and ours. A frame that ran
+// late, or a loop that waited for input, starts a new beat from its swap instead of catching up
+// in a burst.
+void paceNextSwap(FramePace& pace, double swapCalled, double swapReturned);

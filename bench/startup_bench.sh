@@ -68,7 +68,8 @@ start() {
     peer) command=(env HOME="$work/home" "$peer" -w -v 3) ;;
   esac
   started_ns=$(date +%s%N)
-  (cd "$work" && exec env BEATLANES_FIRST_FRAME_FILE="$work/first_frame" BEATLANES_FRAME_COUNT_FILE="$work/frame_count" \
+  # In a session of its own, so that nothing a program does to its process group reaches this script.
+  (cd "$work" && exec setsid env BEATLANES_FIRST_FRAME_FILE="$work/first_frame" BEATLANES_FRAME_COUNT_FILE="$work/frame_count" \
     BEATLANES_FRAME_TIMES_FILE="$work/frame_times" LD_PRELOAD="$work/first_frame_probe.so" "${command[@]}" \
     </dev/null >"$work/out" 2>&1) &
   pid=$!
@@ -99,15 +100,23 @@ hz=$(getconf CLK_TCK)
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
+# Frames a second from the probe's swap times between $1 and $2 (ns): swaps after the first of
+# them over the time from the first to the last.
+swap_rate() {
+  awk -v from="$1" -v to="$2" '$1 >= from && $1 <= to { if (!first) first = $1; last = $1; n++ }
+    END { printf "%.1f", (n > 1 ? (n - 1) / ((last - first) / 1e9) : 0) }' "$work/frame_times"
+}
+
 # cpu_windows LABEL: the median over $windows windows of 2 s of CPU use and frame rate.
 cpu_windows() {
-  local cpus=() fpss=() t0 w0 f0 a0 t1 w1 f1 a1
+  local cpus=() fpss=() t0 w0 t1 w1
   for _ in $(seq "$windows"); do
-    t0=$(cpu_ticks); w0=$(date +%s%N); read -r f0 a0 <"$work/frame_count"
+    t0=$(cpu_ticks); w0=$(date +%s%N)
     sleep 2
-    t1=$(cpu_ticks); w1=$(date +%s%N); read -r f1 a1 <"$work/frame_count"
+    t1=$(cpu_ticks); w1=$(date +%s%N)
+    sleep 0.3   # the probe writes the swap times out four times a second
     cpus+=("$(awk -v t=$((t1 - t0)) -v hz="$hz" -v ns=$((w1 - w0)) 'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) }')")
-    fpss+=("$(awk -v f=$((f1 - f0)) -v ns=$((a1 - a0)) 'BEGIN { printf "%.1f", (ns > 0 ? f / (ns / 1e9) : 0) }')")
+    fpss+=("$(swap_rate "$w0" "$w1")")
   done
   cpu=$(printf '%s\n' "${cpus[@]}" | median)
   fps=$(printf '%s\n' "${fpss[@]}" | median)

@@ -12,9 +12,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # beatlanes_<version>_<architecture>.de
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The libraries come from the binary itself (dpkg-shlibdeps); the SoundFont is only read at run time.
+# The libraries come from the binary itself (dpkg-shlibdeps), except FluidSynth, which the game
+# opens itself when the synthesizer starts; the SoundFont is only read at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fluid-soundfont-gm")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfluidsynth3, fluid-soundfont-gm")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D arcade shooter locked to its own music")
 # CPack puts the summary above this, as the first line of the Description field.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Twelve lanes run away from you toward the horizon over the Earth; invaders
