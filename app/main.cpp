@@ -77,9 +77,8 @@ void sleepUntil(double deadline) {
 void swapOnTime(GLFWwindow* window, FramePace& pace) {
     glFinish();
     sleepUntil(pace.deadline);
-    const double swapCalled = readTimer();
     glfwSwapBuffers(window);
-    paceNextSwap(pace, swapCalled, readTimer());
+    paceNextSwap(pace, readTimer());
 }
 
 // GLFW's waits do not return for a signal, so they are taken in slices short enough for a stop

@@ -143,10 +143,6 @@ float nextFrameStep(World& w, double now) {
     return static_cast<float>(step);
 }
 
-void paceNextSwap(FramePace& pace, double swapCalled, double swapReturned) {
-    pace.swapTimes[pace.swapCount++ % SwapHistory] = swapReturned - swapCalled;
-    bool displayPaces = pace.swapCount >= SwapHistory;
-    for (double taken : pace.swapTimes) displayPaces = displayPaces && taken > pace.period * SwapLead / 2;
-    const double fromSwap = swapReturned + pace.period * (1 - SwapLead);
-    pace.deadline = displayPaces ? fromSwap : std::max(pace.deadline + pace.period, fromSwap);
+void paceNextSwap(FramePace& pace, double swapReturned) {
+    pace.deadline = std::max(pace.deadline + pace.period, swapReturned + pace.period * (1 - SwapLead));
 }

@@ -36,22 +36,19 @@ float nextFrameStep(World& w, double now);
 // Frame pacing. The game does not rely on the swap interval alone: some drivers and virtual
 // displays ignore it (Xvfb has no refresh at all), and the loop would then draw hundreds of
 // frames a second. So each swap first waits for a deadline of our own.
-constexpr int SwapHistory = 8;  // swaps looked at to tell whether the display paces them
 struct FramePace {
-    double period = 1.0 / 60;         // seconds between refreshes
-    double deadline = -1;             // timer reading before which the next swap waits; none yet
-    double swapTimes[SwapHistory] = {};  // how long the last swaps took, seconds
-    int swapCount = 0;                // swaps so far
+    double period = 1.0 / 60;   // seconds between refreshes
+    double deadline = -1;       // timer reading before which the next swap waits; none yet
 };
-// How far before the next refresh a frame is let go to a swap that waits for the display, in
-// periods. A display that paces the swaps therefore holds each of them about this long; the
-// swaps count as paced by the display when none of the last SwapHistory took less than half.
-constexpr double SwapLead = 0.25;
-// After a swap, called and returned at these timer readings: the next swap's deadline. While the
-// display does not pace the swaps it is one period after this one's, so frames keep an even pace
-// and never outrun the refresh, however long one presentation takes now and then. While it does,
-// the display sets the beat: the next frame goes to its swap a little before the next refresh,
-// whatever small difference there is between the display's clock and ours. A frame that ran
-// late, or a loop that waited for input, starts a new beat from its swap instead of catching up
-// in a burst.
-void paceNextSwap(FramePace& pace, double swapCalled, double swapReturned);
+// How long before the next refresh, in periods, the next frame may go to its swap once this
+// swap has returned. A swap that waits for the display returns on a refresh, and the next one is
+// then called half a period before the next refresh; that costs no latency (the frame was drawn
+// before the wait) and leaves room for the display's clock to run a little slower than ours.
+constexpr double SwapLead = 0.5;
+// After a swap that returned at this timer reading, the next swap's deadline: one period after
+// this one's, so that frames keep an even pace and never outrun the refresh, whatever the driver
+// does with the swap interval; and at least (1 - SwapLead) periods after this swap returned, so
+// that a swap which waited for the display, ran late or followed a wait for input starts a new
+// beat from there instead of catching up in a burst. A display running faster than the refresh
+// rate it reports gets our rate, repeating a frame now and then.
+void paceNextSwap(FramePace& pace, double swapReturned);
