@@ -14,8 +14,8 @@ struct GameSound {
 
 inline constexpr GameSound GameSounds[] = {
     // index  bank  program  General MIDI sound         drum kit   what it plays
-    {  75,     0,    38,     "Synth Bass 1",            false },  // bass line, with 76
-    {  76,     0,    33,     "Fingered Bass",           false },  // bass line, with 75
+    {  75,     0,    38,     "Synth Bass 1",            false },  // bass line
+    {  76,     0,    33,     "Fingered Bass",           false },  // bass line doubled
     { 101,     0,    80,     "Square Lead",             false },  // power shot and ghost echo
     {  13,     0,    13,     "Xylophone",               false },  // weak-shot chord
     { 226,   128,     0,     "Standard Drum Kit",       true  },  // all percussion

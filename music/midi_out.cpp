@@ -20,31 +20,17 @@
 
 #include "app/platform.h"
 #include "game/world.h"
+#include "music/game_sounds.h"
 #include "music/midi_backend.h"
 #include "music/midi_channels.h"
 #include "music/midi_recording.h"
 
 namespace {
 
-struct GameInstrument {
-    int32_t collectionIndex;
-    SynthInstrument sound;
-    bool drumKit;
-};
-
-const GameInstrument Instruments[] = {
-    // index   bank  program  General MIDI sound         drum kit   what it plays
-    {  75,   {   0,   38,     "Synth Bass 1"        },   false },  // bass line
-    {  76,   {   0,   33,     "Fingered Bass"       },   false },  // bass line doubled
-    { 101,   {   0,   80,     "Square Lead"         },   false },  // power shot and ghost echo
-    {  13,   {   0,   13,     "Xylophone"           },   false },  // weak-shot chord
-    { 226,   { 128,    0,     "Standard Drum Kit"   },   true  },  // all percussion
-    { 184,   {   0,   14,     "Tubular Bells"       },   false },  // slow-time warning
-};
-constexpr int InstrumentCount = sizeof Instruments / sizeof Instruments[0];
-
+// The six instruments, by collection index, with the General MIDI sound behind each, are the
+// table GameSounds (music/game_sounds.h), from which the game's SoundFont is also cut.
 // An index the table does not know still gets a slot; it plays the General MIDI piano.
-const GameInstrument UnknownInstrument = {0, {0, 0, "Acoustic Grand Piano"}, false};
+const GameSound UnknownInstrument = {0, 0, 0, "Acoustic Grand Piano", false};
 
 struct ChannelPlan {
     int32_t channel;
@@ -63,8 +49,8 @@ const ChannelPlan Channels[] = {
     { CueChannel,          184 },   // Tubular Bells
 };
 
-const GameInstrument& instrumentFor(int32_t collectionIndex) {
-    for (const GameInstrument& instrument : Instruments)
+const GameSound& instrumentFor(int32_t collectionIndex) {
+    for (const GameSound& instrument : GameSounds)
         if (instrument.collectionIndex == collectionIndex) return instrument;
     return UnknownInstrument;
 }
@@ -191,11 +177,11 @@ void startMidiWith(World& w, SynthOutput output) {
     readFixedLead(w);
     if (const char* path = std::getenv("BEATLANES_RECORD_MIDI"); path && *path)
         w.midiRecording = startMidiRecording(path);
-    SynthInstrument needed[InstrumentCount];
-    for (int i = 0; i < InstrumentCount; ++i) needed[i] = Instruments[i].sound;
+    SynthInstrument needed[GameSoundCount];
+    for (int i = 0; i < GameSoundCount; ++i) needed[i] = {GameSounds[i].bank, GameSounds[i].program, GameSounds[i].name};
     w.midiSynth.reset();
     try {
-        w.midiSynth = openSynth(output, needed, InstrumentCount);
+        w.midiSynth = openSynth(output, needed, GameSoundCount);
         followSynthClock(*w.midiSynth, frameClockNow(), true);  // where the two clocks stand now
     } catch (const MidiFailure& failure) {
         reportFailure(failure.report);
@@ -231,10 +217,9 @@ int32_t loadInstrument(World& w, int32_t collectionIndex) {
     for (int32_t slot = 0; slot < w.instrumentSlotCount; ++slot)
         if (w.instrumentSlots[slot].collectionIndex == collectionIndex) return slot;
     if (w.instrumentSlotCount >= InstrumentSlotCapacity) return -1;
-    const GameInstrument& instrument = instrumentFor(collectionIndex);
+    const GameSound& instrument = instrumentFor(collectionIndex);
     const int32_t slot = w.instrumentSlotCount++;
-    w.instrumentSlots[slot] = {collectionIndex, instrument.sound.bank, instrument.sound.program,
-                               instrument.drumKit};
+    w.instrumentSlots[slot] = {collectionIndex, instrument.bank, instrument.program, instrument.drumKit};
     return slot;
 }
 

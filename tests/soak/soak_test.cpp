@@ -19,6 +19,7 @@
 #include <string>
 
 #include "music/game_sounds.h"
+#include "music/midi_channels.h"
 #include "render/hud.h"
 #include "support/harness.h"
 
@@ -179,7 +180,7 @@ void observe(const World& w, Observed& seen) {
 
 void notePercussionKeys(const std::vector<MidiEvent>& midi, Observed& seen) {
     for (const MidiEvent& e : midi)
-        if (e.isNoteOn() && e.channel() == 10) seen.percussionKeys.insert(e.data1());
+        if (e.isNoteOn() && e.channel() == DrumChannel) seen.percussionKeys.insert(e.data1());
 }
 
 void soak(int menuItem, bool fullscreen, uint32_t seed, const char* name) {
