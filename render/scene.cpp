@@ -158,7 +158,29 @@ void drawOverlay(World& w) {
     if (w.paused) drawPaused(w, width, height);
 }
 
-void drawModelled(World& w, const Entity& e) {
+// The drawing state of the entity pass where it differs from its resting state (blending off,
+// depth test and writes on, lighting off, smooth shading). A marker's state is left in place for
+// the next entity and only undone before a model or at the end of the pass: most entities are
+// markers in a row, and every switch of state costs the software renderer more than the marker.
+// The state at each draw is the same as when every entity sets and undoes its own.
+struct EntityPass {
+    bool markerState = false;  // texturing off, blending on, depth test and writes off, flat shading
+    bool lighting = false;     // lighting on
+    bool emission = true;      // an emission other than none may be set
+};
+
+void leaveMarkerState(EntityPass& pass) {
+    if (!pass.markerState) return;
+    if (pass.lighting) glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    pass.markerState = pass.lighting = false;
+}
+
+void drawModelled(World& w, const Entity& e, EntityPass& pass) {
+    leaveMarkerState(pass);
     const bool isGhost = &e == w.ghost.get();
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_LIGHTING);
@@ -170,6 +192,7 @@ void drawModelled(World& w, const Entity& e) {
     }
     if (e.kind == Enemy && e.type == Capsule) {
         glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, CapsuleEmission);
+        pass.emission = true;
         const Rgba c = capsuleColour(e);
         glColor3f(c.r, c.g, c.b);
     }
@@ -181,26 +204,57 @@ void drawModelled(World& w, const Entity& e) {
     glDepthMask(GL_TRUE);
 }
 
-void drawMarker(const Entity& e) {
-    glDisable(GL_TEXTURE_2D);
+void drawMarker(const Entity& e, EntityPass& pass) {
+    if (!pass.markerState) {
+        glDisable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_DEPTH_TEST);
+        glShadeModel(GL_FLAT);
+        pass.markerState = true;
+    }
     const Rgba c = markerColour(e);
     glColor4f(c.r, c.g, c.b, c.a);
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
-    if (e.kind != Debris) glEnable(GL_LIGHTING);  // debris glows in its flat table colour
-
-    glShadeModel(GL_FLAT);
+    const bool lit = e.kind != Debris;  // debris glows in its flat table colour
+    if (lit != pass.lighting) {
+        if (lit)
+            glEnable(GL_LIGHTING);
+        else
+            glDisable(GL_LIGHTING);
+        pass.lighting = lit;
+    }
     const float r = entityRadius(e);
     const MarkerNormalSets& normals = markerNormals();
     drawPyramid(r, r, normals.upper);
     drawPyramid(r, -r, normals.lower);
-    glShadeModel(GL_SMOOTH);
+}
 
-    glDisable(GL_LIGHTING);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
+void drawEntityInPass(World& w, const Entity& e, EntityPass& pass) {
+    const Vec3 p = entityDrawPosition(w, e);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    if (e.kind == Scenery && &e == w.ghost.get()) {
+        const GhostLook look = ghostLook(w);
+        if (!look.visible) return;
+        glColor4f(look.grey, look.grey, look.grey, look.alpha);
+    }
+
+    PartTransform placement{};
+    orientationMatrix(e, placement.rotation.m);
+    placement.translation[0] = p.x;
+    placement.translation[1] = p.y;
+    placement.translation[2] = p.z;
+    const GlMatrix matrix = toGlMatrix(placement);
+    glPushMatrix();
+    glMultMatrixf(matrix.m);
+    if (pass.emission) {
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, NoEmission);
+        pass.emission = false;
+    }
+    if (e.model)
+        drawModelled(w, e, pass);
+    else
+        drawMarker(e, pass);
+    glPopMatrix();
 }
 
 }  // namespace
@@ -281,28 +335,9 @@ void drawPyramid(float radius, float apexHeight, const float normals[5][3]) {
 }
 
 void drawEntity(World& w, const Entity& e) {
-    const Vec3 p = entityDrawPosition(w, e);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    if (e.kind == Scenery && &e == w.ghost.get()) {
-        const GhostLook look = ghostLook(w);
-        if (!look.visible) return;
-        glColor4f(look.grey, look.grey, look.grey, look.alpha);
-    }
-
-    PartTransform placement{};
-    orientationMatrix(e, placement.rotation.m);
-    placement.translation[0] = p.x;
-    placement.translation[1] = p.y;
-    placement.translation[2] = p.z;
-    const GlMatrix matrix = toGlMatrix(placement);
-    glPushMatrix();
-    glMultMatrixf(matrix.m);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, NoEmission);
-    if (e.model)
-        drawModelled(w, e);
-    else
-        drawMarker(e);
-    glPopMatrix();
+    EntityPass pass;
+    drawEntityInPass(w, e, pass);
+    leaveMarkerState(pass);
 }
 
 void renderFrame(World& w) {
@@ -316,8 +351,11 @@ void renderFrame(World& w) {
 
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // for the ghost and the markers
     glDisable(GL_BLEND);
-    if (!w.inMenu)
-        for (size_t i = 0; i < w.entities.size(); ++i) drawEntity(w, *w.entities[i]);
+    if (!w.inMenu) {
+        EntityPass pass;
+        for (size_t i = 0; i < w.entities.size(); ++i) drawEntityInPass(w, *w.entities[i], pass);
+        leaveMarkerState(pass);
+    }
 
     drawOverlay(w);
 }

@@ -141,6 +141,8 @@ TEST_F(SceneGl, FrameLeavesItsStatesForTheNext) {
     w->ghost = createEntity(Scenery, 5, -8, 0);
     w->ghost->model = findModel(*w, "ghost");
     addEntity(*w, w->ghost);
+    // Markers in a row share their state: the pass must still end as it began.
+    for (EntityKind kind : {Shot, Debris}) addEntity(*w, createEntity(kind, 9, 40, 1));
     ASSERT_TRUE(box->model && capsule->model && w->ghost->model);
     w->powerupTimer[SoulHarvester] = 5;
     w->powerupAge[SoulHarvester] = 1;
@@ -160,6 +162,9 @@ TEST_F(SceneGl, FrameLeavesItsStatesForTheNext) {
         EXPECT_FALSE(glIsEnabled(GL_FOG));
         EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
         EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+        GLint shading = 0;
+        glGetIntegerv(GL_SHADE_MODEL, &shading);
+        EXPECT_EQ(shading, GL_SMOOTH);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 }

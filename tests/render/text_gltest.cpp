@@ -211,6 +211,10 @@ TEST_F(Text, StillGlowShowsTheSamePixelsAsTheGlowDrawnDirectly) {
     GLint source = 0;
     glGetIntegerv(GL_BLEND_SRC, &source);
     EXPECT_EQ(source, GL_SRC_ALPHA) << "the overlay's blending is left as it was";
+    GLint framebuffer = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    EXPECT_EQ(framebuffer, 0) << "drawing goes back to the window";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(Text, StillGlowDrawsDirectlyWhenAPictureWouldNotMatchOrHasNoRoom) {
