@@ -195,8 +195,11 @@ uint32_t loadUnscaledTexture(const char* name, int32_t shownWidth, int32_t shown
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.rgba.get());
     setDefaultSampling();
-    // Shown pixel for pixel, the picture never needs a smaller copy.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    // Shown texel for pixel at a whole-pixel place, every pixel's centre falls on a texel's
+    // centre: the picture never needs a smaller copy, and the nearest texel is exactly what
+    // linear filtering would give, for a quarter of the reading.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     return texture;
 }
 

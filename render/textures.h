@@ -11,9 +11,10 @@
 
 // The picture of that name as it is, or 0 when no candidate path holds a picture we can decode.
 uint32_t loadTexture(const char* name);
-// A picture that is only ever shown at its own size, texel for pixel (the Earth behind the
-// scene): when the file is shownWidth x shownHeight it goes up as one level without mipmaps,
-// which it would never sample; a picture of any other size loads as loadTexture loads it.
+// A picture that is only ever shown at its own size, texel for pixel at a whole-pixel place (the
+// Earth behind the scene): when the file is shownWidth x shownHeight it goes up as one level
+// without mipmaps, sampled nearest, which shows exactly what linear filtering would; a picture of
+// any other size loads as loadTexture loads it.
 uint32_t loadUnscaledTexture(const char* name, int32_t shownWidth, int32_t shownHeight);
 // The same lookup; the texture is alpha only (it draws as a white picture would) and its alpha
 // carries the picture: the red channel for pictures without alpha (grey or RGB), the picture's own

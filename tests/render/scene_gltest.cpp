@@ -117,6 +117,39 @@ TEST_F(SceneGl, EarthIsBrighterBehindTheMenuThanBehindPlay) {
     EXPECT_NEAR(pixelAt(100, 100).r, 77, 2);
 }
 
+// The Earth is shown texel for pixel at a whole-pixel place, so its nearest texel is what linear
+// filtering gives at every pixel: the cheaper sampling must draw the same picture, in play and on
+// the menu, for a picture whose every texel differs from its neighbours.
+TEST_F(SceneGl, EarthSampledNearestShowsWhatLinearFilteringShows) {
+    std::vector<unsigned char> texels;
+    uint32_t seed = 12345;
+    for (int i = 0; i < EarthPictureWidth * EarthPictureHeight * 4; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        texels.push_back(i % 4 == 3 ? 255 : static_cast<unsigned char>(seed >> 24));
+    }
+    GLuint picture = 0;
+    glGenTextures(1, &picture);
+    glBindTexture(GL_TEXTURE_2D, picture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, EarthPictureWidth, EarthPictureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texels.data());
+    w->earthTexture = picture;
+    for (bool menu : {true, false}) {
+        w->inMenu = menu;
+        std::vector<unsigned char> frames[2];
+        for (int linear = 0; linear < 2; ++linear) {
+            glBindTexture(GL_TEXTURE_2D, picture);
+            const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            drawFrame();
+            frames[linear].resize(static_cast<size_t>(Width) * Height * 4);
+            glReadBuffer(GL_BACK);
+            glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, frames[linear].data());
+        }
+        EXPECT_TRUE(frames[0] == frames[1]) << "menu " << menu;
+    }
+}
+
 TEST_F(SceneGl, MissingEarthLeavesTheMenuBlack) {
     drawFrame();
     const Pixel p = averageOver(760, 50, Width, 290);  // where the picture would be, beside the items

@@ -240,7 +240,8 @@ TEST_F(Textures, PixelsGoUpUnchangedAsRgba8WithTheirMipmapsAndSampling) {
 }
 
 // The Earth is only ever shown texel for pixel: at that size it goes up as one level and samples
-// without mipmaps; any other size keeps the mipmapped loading, since it will be scaled.
+// the nearest texel, which is what linear filtering gives there; any other size keeps the
+// mipmapped, filtered loading, since it will be scaled.
 TEST_F(Textures, APictureShownAtItsOwnSizeHasNoMipmaps) {
     Bytes pixels;
     for (int i = 0; i < 8 * 4; ++i)
@@ -248,14 +249,14 @@ TEST_F(Textures, APictureShownAtItsOwnSizeHasNoMipmaps) {
     writeFile("earth.png", encodePng(8, 4, 4, pixels));
     struct Case {
         int shownWidth, shownHeight;
-        GLint minFilter;
+        GLint minFilter, magFilter;
         int levelOneWidth;
     };
     const Case cases[] = {
-        // shown   min filter                 level 1 width
-        {8, 4,     GL_LINEAR,                 0},
-        {16, 8,    GL_LINEAR_MIPMAP_LINEAR,   4},
-        {8, 3,     GL_LINEAR_MIPMAP_LINEAR,   4},
+        // shown   min filter                magnification  level 1 width
+        {8, 4,     GL_NEAREST,               GL_NEAREST,    0},
+        {16, 8,    GL_LINEAR_MIPMAP_LINEAR,  GL_LINEAR,     4},
+        {8, 3,     GL_LINEAR_MIPMAP_LINEAR,  GL_LINEAR,     4},
     };
     for (const Case& c : cases) {
         const uint32_t texture = loadUnscaledTexture("earth.png", c.shownWidth, c.shownHeight);
@@ -266,7 +267,7 @@ TEST_F(Textures, APictureShownAtItsOwnSizeHasNoMipmaps) {
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &levelOneWidth);
         EXPECT_EQ(levelOneWidth, c.levelOneWidth) << c.shownWidth << "x" << c.shownHeight;
         EXPECT_EQ(textureParameter(texture, GL_TEXTURE_MIN_FILTER), c.minFilter);
-        EXPECT_EQ(textureParameter(texture, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+        EXPECT_EQ(textureParameter(texture, GL_TEXTURE_MAG_FILTER), c.magFilter);
     }
     EXPECT_EQ(loadUnscaledTexture("missing.png", 8, 4), 0u);
 }
