@@ -33,7 +33,9 @@ class Session:
         self.record = run.path(name + ".mid")
         self.events = []                  # (what, wall ns, name) in order
         self.f_up_tick = -1
-        self.rate10 = 60                  # tenths of a song ms a wall ms with F held, learnt per burst
+        # Tenths of a song ms a wall ms with F held, learnt per burst. F gives 0.125 s of song a
+        # frame, and the first guess allows for 120 frames a second so the first burst cannot overshoot.
+        self.rate10 = 150
         # When no caption needs to be caught on screen, the session stops only where the player
         # acts, and holds F further and closer to each stop.
         self.loosely = loosely
