@@ -215,7 +215,7 @@ struct GlowPicture {
     uint32_t texture = 0;
 };
 
-constexpr int GlowPictureCapacity = 8;  // the menu needs six: three items, each at two sizes
+constexpr int GlowPictureCapacity = 8;  // the menu needs six (three items at two sizes), the pause two
 
 // app/input_devices: every control as it stood at one frame
 struct ControlSample {
