@@ -65,11 +65,11 @@ constexpr double TicksPerSecond = 1000.0;   // the sequencer's default scale: mi
 // second's readings: a driver renders whole periods ahead and then waits, so the sample clock
 // reads highest right after each period. It falls behind for good when the two clocks drift, and
 // when the output runs dry on a busy machine (the sound server plays on without the samples that
-// came late). It moves quickly while nothing waits to be played, else by at most 20 ms a second,
-// well under a millisecond a frame.
+// came late). Before the song's first note it goes straight to the top (a sound server may take
+// seconds to start pulling); once the song plays it moves by at most 20 ms a second, well under
+// a millisecond a frame.
 constexpr double ReadingWindow = 0.25;      // seconds
-constexpr double SilentFollowRate = 0.05;   // seconds per second
-constexpr double PlayingFollowRate = 0.02;
+constexpr double PlayingFollowRate = 0.02;  // seconds per second
 constexpr double StalledOutput = 1.0;       // seconds of a standing sample clock: the output is gone
 constexpr double SlowStart = 5.0;           // as long, when it has not moved since it was opened
 constexpr double ReopenEvery = 1.0;         // seconds between tries to open it again
@@ -411,11 +411,11 @@ AudioOutputChange followSynthClock(MidiSynth& s, double now, bool silent) {
     double top = measured;
     for (int i = 0; i < s.readingCount; ++i)
         if (s.readingTimes[i] >= now - ReadingWindow) top = std::max(top, s.readings[i]);
-    // A bounded step toward the top: the mapping never jumps.
+    // Once the song plays, a bounded step toward the top: the mapping never jumps.
     const double elapsed = std::max(0.0, now - s.lastFollow);
     s.lastFollow = now;
-    const double most = (silent ? SilentFollowRate : PlayingFollowRate) * elapsed;
-    s.clockOffset += std::clamp(top - s.clockOffset, -most, most);
+    const double most = PlayingFollowRate * elapsed;
+    s.clockOffset = silent ? top : s.clockOffset + std::clamp(top - s.clockOffset, -most, most);
     return AudioOutputChange::None;
 }
 
