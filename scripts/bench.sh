@@ -17,5 +17,7 @@ echo "== benchmarks"
 tests/with_xvfb.sh build-bench/bench/beatlanes_bench "$@"
 echo "== the real binary under Xvfb"
 bench/startup_bench.sh build-bench/beatlanes build-bench/data build-bench/bench/bare_window
+echo "== the beat in the recording and in the sound"
+bench/audio_timing_bench.sh build-bench/beatlanes build-bench/data build-bench/bench/sound_timing
 echo "== the sound level of busy play"
 bench/sound_level.sh build-bench

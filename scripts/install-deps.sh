@@ -15,6 +15,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-apps midicsv imagemagick python3
+  # the offline renderer the sound benchmark compares the game's sound with
+  fluidsynth
   # the Debian package (make package) and its checks: CPack's DEB generator needs dpkg-shlibdeps
   # and file; the tests validate the desktop entry, the AppStream component and the manual page
   dpkg-dev file lintian desktop-file-utils appstream groff-base mandoc man-db
