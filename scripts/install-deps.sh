@@ -17,6 +17,8 @@ packages=(
   xvfb xauth xdotool x11-utils x11-apps midicsv imagemagick python3
   # the offline renderer the sound benchmark compares the game's sound with
   fluidsynth
+  # a sound server of the tests' own for the default sound path, and its recorder (parec, pactl)
+  pulseaudio pulseaudio-utils
   # the Debian package (make package) and its checks: CPack's DEB generator needs dpkg-shlibdeps
   # and file; the tests validate the desktop entry, the AppStream component and the manual page
   dpkg-dev file lintian desktop-file-utils appstream groff-base mandoc man-db

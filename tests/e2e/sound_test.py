@@ -4,10 +4,12 @@ cannot start."""
 import glob
 import os
 import re
+import shutil
 import struct
+import subprocess
 import time
 
-from game_driver import check, main, now_ms, read_recording
+from game_driver import Failure, check, main, now_ms, read_recording
 
 
 def check_report(output, name, call):
@@ -167,6 +169,112 @@ def scenario_wav(run):
     loudest = max(max(samples), -min(samples))
     check(loudest > 1000, "the WAV is silent or nearly so (loudest sample %d)" % loudest)
     return "%d ms of sound in %d ms, loudest sample %d" % (sound_ms, run_ms, loudest)
+
+
+PULSE_RATE = 44100   # of the sink's capture: 16-bit mono
+
+
+def start_sound_server(run, number):
+    """A PulseAudio server of the test's own with one null sink, and the sink's monitor recorded
+    into capture_<number>.raw with a small buffer, so the file keeps up with what the sink plays.
+    Returns the server's process."""
+    shutil.rmtree(os.path.join(run.env["XDG_RUNTIME_DIR"], "pulse"), ignore_errors=True)
+    env = {k: v for k, v in run.env.items() if k != "DISPLAY"}
+    with open(run.path("pulse_%d.log" % number), "wb") as log:
+        server = subprocess.Popen(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                                   "--use-pid-file=no", "--load=module-native-protocol-unix",
+                                   "--load=module-null-sink sink_name=game", "--log-target=stderr"],
+                                  env=env, stdout=log, stderr=log)
+    run.processes.append(server)
+    deadline = time.monotonic() + 10
+    while subprocess.run(["pactl", "info"], env=env, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL).returncode:
+        check(time.monotonic() < deadline and server.poll() is None, "the PulseAudio server did not start")
+        time.sleep(0.05)
+    with open(run.path("capture_%d.raw" % number), "wb") as out:
+        run.processes.append(subprocess.Popen(
+            ["parec", "--latency-msec=10", "-d", "game.monitor", "--raw", "--format=s16le",
+             "--rate=%d" % PULSE_RATE, "--channels=1"], env=env, stdout=out))
+    return server
+
+
+def capture_ms(run, number):
+    return os.path.getsize(run.path("capture_%d.raw" % number)) * 1000 // (PULSE_RATE * 2)
+
+
+def first_loud_ms(run, number):
+    """Milliseconds into capture <number> of the first 10 ms block whose peak is above -40 dBFS,
+    or -1."""
+    with open(run.path("capture_%d.raw" % number), "rb") as f:
+        data = f.read()
+    block = PULSE_RATE // 100 * 2
+    for start in range(0, len(data) - block + 1, block):
+        samples = memoryview(data[start:start + block]).cast("h")
+        if max(max(samples), -min(samples)) > 328:
+            return start // block * 10
+    return -1
+
+
+def recorded_notes(path):
+    """The notes recorded so far; none while the file is still being started."""
+    try:
+        return read_recording(path).notes
+    except Failure:
+        return []
+
+
+def scenario_server(run):
+    """The default sound path: a player starts Play with no BEATLANES_AUDIO_DRIVER set, through a
+    PulseAudio server of the test's own. Its sink hears silence until the first kick and sound
+    from it on. The server is killed mid-game: the game plays on and says once that the sound was
+    lost. A new server starts: within 2 s the sound is back without restarting the game, said
+    once. Escape ends it with status 0."""
+    run.start_display()
+    runtime, home = run.path("runtime"), run.path("home")
+    os.mkdir(runtime, 0o700)
+    os.mkdir(home)
+    with open(run.path("client.conf"), "w") as f:
+        f.write("autospawn = no\n")   # the game must find the server the test starts again
+    run.env.update(XDG_RUNTIME_DIR=runtime, HOME=home, PULSE_CLIENTCONFIG=run.path("client.conf"))
+    for name in ("PULSE_SERVER", "BEATLANES_AUDIO_DRIVER"):
+        run.env.pop(name, None)
+    server = start_sound_server(run, 1)
+    song = run.path("song.mid")
+    game = run.start_game("-windowed", BEATLANES_RECORD_MIDI=song)
+    game.wait_for_menu()
+    game.choose("Play")
+    # The sink's clock is its own: where the capture stands when the game sends its first note
+    # (the first kick, 16 beats into play) is found by watching the recording.
+    sent_at = -1
+    deadline = time.monotonic() + 10
+    while sent_at < 0 and time.monotonic() < deadline:
+        if os.path.exists(song) and recorded_notes(song):
+            sent_at = capture_ms(run, 1)
+        time.sleep(0.05)
+    check(sent_at >= 0, "no note sent in ten seconds of play")
+    time.sleep(2)
+    check(not game.output(), "the game reported a failure with a sound server running: %s" % game.output())
+    heard = first_loud_ms(run, 1)
+    check(heard >= 0, "the sink heard nothing in two seconds after the first kick")
+    offset = heard - sent_at
+    check(-150 <= offset <= 1000, "the first sound is %d ms from the first kick (sent at %d ms of the "
+          "capture, heard at %d)" % (offset, sent_at, heard))
+
+    server.kill()
+    server.wait()
+    time.sleep(3)
+    check(game.alive(), "the game ended when its sound server went away")
+    check(game.errors().count("sound output (pulseaudio) was lost") == 1,
+          "the loss of the sound is not said exactly once: %s" % game.errors())
+
+    start_sound_server(run, 2)
+    time.sleep(3)
+    back = first_loud_ms(run, 2)
+    check(0 <= back <= 2000, "no sound within 2 s of the new server (first at %d ms)" % back)
+    check(game.errors().count("sound output (pulseaudio) is back") == 1,
+          "the return of the sound is not said exactly once: %s" % game.errors())
+    game.escape()
+    return "first sound %d ms after the first kick was sent; back %d ms after a new server" % (offset, back)
 
 
 if __name__ == "__main__":
