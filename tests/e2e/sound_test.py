@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The real game's sound: FluidSynth's WAV output, the song recording, and a synthesizer that
-cannot start."""
+"""The real game's sound: FluidSynth's WAV output, the song recording, a synthesizer that cannot
+start, and the default sound path through a PulseAudio server that goes away and comes back."""
 import glob
 import os
 import re
