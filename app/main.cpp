@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <thread>
 
@@ -185,6 +186,12 @@ struct StartupThreads {
 // and back to the system when freed, instead of staying in the heap for the whole run.
 void tuneMemory() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
 
+// The game reads keys, never text, so it has no use for the X input method's table of compose
+// sequences (dead keys and the like), which GLFW's start-up would otherwise parse from the locale's
+// Compose file: some six thousand lines, the longest part of glfwInit. An empty table leaves every
+// key press as it was. Set before any other thread runs, since setenv may not race getenv.
+void skipComposeTable() { setenv("XCOMPOSEFILE", "/dev/null", 1); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,6 +201,7 @@ int main(int argc, char** argv) {
     const CommandLine line = readOptions(w, argc, argv);
     if (line.action != CommandLine::Play) return answerCommandLine(line, stdout, stderr);
 
+    skipComposeTable();
     StartupThreads threads;
     threads.sound = std::thread([&w] { startSound(w); });
     threads.pictures = std::thread(decodeStartupPictures);
