@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
 # The real binary's own figures, side by side with two others, all in one private Xvfb with Mesa's
 # software renderer and all in a 1024x768 window:
-#   - floor: bench's bare_window, the game's window with the same hints, cleared and swapped;
+#   - floor: bench's bare_window, the game's window with the same hints, cleared and swapped; and
+#            once more without the X input method's compose table, which the game does not load
+#            (it reads no text), so that the game can be held against the floor on either footing;
 #   - game:  beatlanes -windowed, the synthesizer rendering into a WAV (FluidSynth's file
 #            driver, as a machine with a sound card would run it), and once more without any
 #            sound output;
 #   - peer:  Chromium B.S.U. (Debian's chromium-bsu), another small OpenGL arcade shooter,
-#            installed for this benchmark only.
+#            installed for this benchmark only; like the game once with its sound written to a WAV
+#            (OpenAL Soft's wave writer) and once without sound (it finds no sound card here and
+#            goes on silent).
 # Figures, each the median of several starts or windows:
 #   - time from start (exec) to the first frame on screen, and peak resident memory a second and
-#     a half after it (all three programs, started in turn so that load falls on each alike);
+#     a half after it (all programs, started in turn so that load falls on each alike, after one
+#     start of each that is not counted, so that none is timed with its files still on disk);
 #   - CPU use in % of one core, all threads counted, and frames a second: idling on the menu (game
 #     and peer), moving the pointer about the menu, and playing (game);
 #   - the frame interval's median, 99th percentile and longest while playing.
-# The ratios say how the game stands against the peer and the floor.
+# The ratios say how the game stands against the peer and the floor: with sound against the peer
+# with sound, without against without.
 #
 #   bench/startup_bench.sh [BINARY [DATA_DIR [BARE_WINDOW]]]
 #       (defaults: build-bench/beatlanes, its data/, build-bench/bench/bare_window)
+#   BEATLANES_BENCH_STARTS (5), BEATLANES_BENCH_WINDOWS (5): starts, and CPU windows of 2 s;
+#   BEATLANES_BENCH_CPU=0: start-up and memory only.
 #
 # The first frame and the frame times are seen by a small probe preloaded into each program
 # (bench/first_frame_probe.cpp) that watches its buffer swaps.
@@ -49,6 +57,9 @@ trap cleanup EXIT
 c++ -O2 -shared -fPIC -o "$work/first_frame_probe.so" "$here/first_frame_probe.cpp" -ldl
 ln -s "$data" "$work/data"
 mkdir -p "$work/home"   # the peer writes its settings and scores here, not in the user's home
+# OpenAL Soft, the peer's sound library, told to write its output to a WAV as the game's file
+# driver does.
+printf '[general]\ndrivers = wave\n[wave]\nfile = %s\n' "$work/peer.wav" >"$work/openal.conf"
 
 exec 9>"$work/display"
 Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
@@ -57,15 +68,18 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
-# start WHAT: floor, game, game-silent or peer, from the scratch directory, with the probe.
+# start WHAT: floor, floor-no-compose, game, game-silent, peer or peer-silent, from the scratch
+# directory, with the probe.
 start() {
   rm -f "$work/first_frame" "$work/frame_count" "$work/frame_times"
   local command
   case "$1" in
     floor) command=("$bare" -windowed) ;;
+    floor-no-compose) command=(env XCOMPOSEFILE=/dev/null "$bare" -windowed) ;;
     game) command=(env BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$work/sound.wav" "$bin" -windowed) ;;
     game-silent) command=(env BEATLANES_AUDIO_DRIVER=none-such "$bin" -windowed) ;;
-    peer) command=(env HOME="$work/home" "$peer" -w -v 3) ;;
+    peer) command=(env HOME="$work/home" ALSOFT_CONF="$work/openal.conf" "$peer" -w -v 3) ;;
+    peer-silent) command=(env HOME="$work/home" "$peer" -w -v 3) ;;
   esac
   started_ns=$(date +%s%N)
   # In a session of its own, so that nothing a program does to its process group reaches this script.
@@ -136,7 +150,12 @@ echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) proc
 
 # ---- start-up and memory, the programs started in turn ----
 declare -A first peak
-programs=(floor game game-silent peer)
+programs=(floor floor-no-compose game game-silent peer peer-silent)
+for p in "${programs[@]}"; do   # the round not counted
+  start "$p"
+  first_frame_ms >/dev/null
+  finish
+done
 for _ in $(seq "$starts"); do
   for p in "${programs[@]}"; do
     start "$p"
@@ -150,17 +169,23 @@ declare -A first_median peak_median
 for p in "${programs[@]}"; do
   first_median[$p]=$(tr ' ' '\n' <<<"${first[$p]}" | grep . | median)
   peak_median[$p]=$(tr ' ' '\n' <<<"${peak[$p]}" | grep . | median)
-  printf '%-12s first frame %5s ms (all: %s)  peak resident %4s MiB (all: %s)\n' "$p" "${first_median[$p]}" \
+  printf '%-17s first frame %5s ms (all: %s)  peak resident %4s MiB (all: %s)\n' "$p" "${first_median[$p]}" \
     "${first[$p]% }" "${peak_median[$p]}" "${peak[$p]% }"
 done
-g=${first_median[game]} pf=${first_median[peer]} fl=${first_median[floor]}
-echo "first frame: game $g ms, peer $pf ms: $(ratio "$pf" "$g") times as soon as the peer (target 1.5);" \
-  "$((g - fl)) ms after the floor's $fl ms (target at most 60)"
-g=${peak_median[game]} pf=${peak_median[peer]} fl=${peak_median[floor]}
-echo "peak resident: game $g MiB, peer $pf MiB: $(ratio "$g" "$pf") of the peer's (target below 1);" \
-  "$((g - fl)) MiB above the floor's $fl MiB (target at most 45)"
+# compare GAME PEER: the ratios of one pair, against both floors.
+compare() {
+  local g=${first_median[$1]} pf=${first_median[$2]} fl=${first_median[floor]} fn=${first_median[floor-no-compose]}
+  echo "first frame, $1 against $2: $g ms against $pf ms: $(ratio "$pf" "$g") times as soon (target 1.5);" \
+    "$((g - fl)) ms after the floor's $fl ms, $((g - fn)) ms after the floor without the compose table's $fn ms (target at most 60)"
+  g=${peak_median[$1]} pf=${peak_median[$2]} fl=${peak_median[floor]}
+  echo "peak resident, $1 against $2: $g MiB against $pf MiB: $(ratio "$g" "$pf") of it (target below 1);" \
+    "$((g - fl)) MiB above the floor's $fl MiB (target at most 45)"
+}
+compare game peer
+compare game-silent peer-silent
 
 # ---- CPU and frame rate ----
+[ "${BEATLANES_BENCH_CPU:-1}" = 0 ] && exit 0
 start peer
 first_frame_ms >/dev/null
 sleep 2
