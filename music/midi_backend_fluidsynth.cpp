@@ -158,6 +158,9 @@ void configureSynth(MidiSynth& s) {
     // cheap, and the instruments sound as their SoundFont means them to.
     fluid_settings_setint(s.settings, "synth.reverb.active", 1);
     fluid_settings_setint(s.settings, "synth.chorus.active", 1);
+    // Half FluidSynth's 256 voices: thirty minutes of busy play never had more than 55 sounding at
+    // once (see the README), and every voice costs memory whether it sounds or not.
+    fluid_settings_setint(s.settings, "synth.polyphony", 128);
     // Load samples only for the presets that get selected; all six are selected before play
     // begins, so nothing is loaded during play. SF3 samples would be decoded on every load, which
     // is slower than taking them all at once.
