@@ -1,8 +1,9 @@
 // Cuts a General MIDI SoundFont (SF2) down to what the game plays, at build time: the presets of
-// its six instruments with every zone, and of the drum kit only the zones that sound one of the
-// keys the game sends. The instruments and samples those zones use are copied unchanged, so every
-// note the game plays sounds exactly as it does with the whole SoundFont; the synthesizer just
-// has far fewer presets to read and far fewer samples to load.
+// its six sounds, and of each only the zones that sound one of the keys the game plays on it
+// (tools/game_keys.h): the drum kit's percussion keys, the bass line's four notes, the lane scales.
+// The instruments and samples those zones use are copied unchanged, so every note the game plays
+// sounds exactly as it does with the whole SoundFont; the synthesizer just has far fewer presets
+// to read and far fewer samples to load.
 //
 //   make_soundfont INPUT.sf2 OUTPUT.sf2
 //
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "music/game_sounds.h"
+#include "tools/game_keys.h"
 
 namespace {
 
@@ -98,10 +99,11 @@ ZoneTarget zoneTarget(const Records& gens, uint32_t from, uint32_t to, uint16_t 
     return zone;
 }
 
-bool soundsAGameKey(const ZoneTarget& zone) {
-    for (int32_t key : PercussionKeys)
-        if (key >= zone.lowKey && key <= zone.highKey) return true;
-    return false;
+// The keys of `keys` that fall in the zone's key range.
+GameKeys keysInZone(const GameKeys& keys, const ZoneTarget& zone) {
+    GameKeys inZone;
+    for (int key = zone.lowKey; key <= zone.highKey && key < 128; ++key) inZone[size_t(key)] = keys[size_t(key)];
+    return inZone;
 }
 
 // A zone list being written: bags, generators and modulators, with the targets renumbered.
@@ -180,25 +182,27 @@ int main(int argc, char** argv) {
     if (phdr.count < 2 || inst.count < 2 || shdr.count < 2 || pbag.count < 1 || ibag.count < 1)
         return fail("incomplete preset data", argv[1]);
 
-    // The presets the game plays, in file order, and whether each is the drum kit.
-    std::vector<std::pair<uint32_t, bool>> presets;
+    // The presets the game plays, in file order, with the keys the game plays on each.
+    std::vector<std::pair<uint32_t, GameKeys>> presets;
     for (uint32_t p = 0; p + 1 < phdr.count; ++p)
         for (const GameSound& sound : GameSounds)
-            if (u16(phdr[p] + 20) == sound.program && u16(phdr[p] + 22) == sound.bank) presets.push_back({p, sound.drumKit});
+            if (u16(phdr[p] + 20) == sound.program && u16(phdr[p] + 22) == sound.bank)
+                presets.push_back({p, gameKeysOf(sound)});
     if (presets.size() != size_t(GameSoundCount)) return fail("it lacks some of the game's General MIDI presets", argv[1]);
 
-    // Preset zones kept, and for each instrument whether all its zones are needed or only those
-    // sounding a game key (an instrument only the drum kit uses).
-    std::map<int32_t, bool> instrumentsAllZones;
+    // Preset zones kept (those that sound a game key), and for each instrument the keys it is
+    // played at through them.
+    std::map<int32_t, GameKeys> instrumentKeys;
     std::vector<std::vector<uint32_t>> presetZones;
-    for (const auto& [p, drums] : presets) {
+    for (const auto& [p, keys] : presets) {
         std::vector<uint32_t> zones;
         for (uint32_t b = u16(phdr[p] + 24); b < u16(phdr[p + 1] + 24); ++b) {
             const ZoneTarget zone = zoneTarget(pgen, u16(pbag[b]), u16(pbag[b + 1]), GenInstrument);
-            if (zone.target >= 0 && drums && !soundsAGameKey(zone)) continue;
+            const GameKeys played = keysInZone(keys, zone);
+            if (zone.target >= 0 && played.none()) continue;
             if (zone.target >= int32_t(inst.count) - 1) return fail("a preset zone names no instrument", argv[1]);
             zones.push_back(b);
-            if (zone.target >= 0) instrumentsAllZones[zone.target] = instrumentsAllZones[zone.target] || !drums;
+            if (zone.target >= 0) instrumentKeys[zone.target] |= played;
         }
         presetZones.push_back(zones);
     }
@@ -212,12 +216,12 @@ int main(int argc, char** argv) {
         newSample[s] = int32_t(samples.size());
         samples.push_back(s);
     };
-    for (const auto& [i, allZones] : instrumentsAllZones) {
+    for (const auto& [i, keys] : instrumentKeys) {
         std::vector<uint32_t> zones;
         bool sounds = false;
         for (uint32_t b = u16(inst[i] + 20); b < u16(inst[i + 1] + 20); ++b) {
             const ZoneTarget zone = zoneTarget(igen, u16(ibag[b]), u16(ibag[b + 1]), GenSampleId);
-            if (zone.target >= 0 && !allZones && !soundsAGameKey(zone)) continue;
+            if (zone.target >= 0 && keysInZone(keys, zone).none()) continue;
             if (zone.target >= int32_t(shdr.count) - 1) return fail("an instrument zone names no sample", argv[1]);
             zones.push_back(b);
             sounds = sounds || zone.target >= 0;

@@ -1,6 +1,6 @@
 // The SoundFont cut down at build time (tools/make_soundfont.cpp) against the whole one it was cut
-// from: every note of the six instruments across the keyboard, soft and loud, and every drum key
-// the game sends, played in turn on two synthesizers, must come out sample for sample the same.
+// from: every key the game plays on each of its six sounds (tools/game_keys.h), soft and loud,
+// played in turn on two synthesizers, must come out sample for sample the same.
 #include <fluidsynth.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "music/game_sounds.h"
+#include "tools/game_keys.h"
 
 namespace {
 
@@ -37,10 +37,9 @@ std::vector<float> playEverything(const std::string& soundFont) {
         const GameSound& instrument = GameSounds[i];
         if (instrument.drumKit) fluid_synth_set_channel_type(synth, i, CHANNEL_TYPE_DRUM);
         fluid_synth_program_select(synth, i, id, instrument.bank, instrument.program);
-        std::vector<int> keys(std::begin(PercussionKeys), std::end(PercussionKeys));
-        if (!instrument.drumKit)
-            for (int key = 21; key <= 108; ++key) keys.push_back(key);
-        for (int key : keys) {
+        const GameKeys keys = gameKeysOf(instrument);
+        for (int key = 0; key < 128; ++key) {
+            if (!keys[size_t(key)]) continue;
             for (int velocity : {40, 127}) {
                 fluid_synth_noteon(synth, i, key, velocity);
                 render();
