@@ -21,7 +21,7 @@
 #include "music/instrument_slot.h"
 #include "music/midi_backend.h"
 
-constexpr int ClockReadings = 256;  // enough for a second of frames at 250 frames a second
+constexpr int ClockReadings = 512;  // enough for two seconds of frames at 250 frames a second
 
 struct MidiSynth {
     fluid_settings_t* settings = nullptr;
@@ -61,15 +61,24 @@ namespace {
 
 constexpr double SampleRate = 44100.0;
 constexpr double TicksPerSecond = 1000.0;   // the sequencer's default scale: milliseconds
-// The mapping of the frame clock onto the sample clock follows the top of the last quarter
-// second's readings: a driver renders whole periods ahead and then waits, so the sample clock
-// reads highest right after each period. It falls behind for good when the two clocks drift, and
-// when the output runs dry on a busy machine (the sound server plays on without the samples that
-// came late). Before the song's first note it goes straight to the top (a sound server may take
-// seconds to start pulling); once the song plays it moves by at most 20 ms a second, well under
-// a millisecond a frame.
-constexpr double ReadingWindow = 0.25;      // seconds
-constexpr double PlayingFollowRate = 0.02;  // seconds per second
+// The mapping of the frame clock onto the sample clock follows the top of the last two seconds'
+// readings: a driver renders whole periods ahead and then waits, so the sample clock reads
+// highest right after each period, and one reading a frame catches that moment only now and then
+// (the file driver's periods are 10 ms: a quarter second of readings at 30 frames a second misses
+// the top by up to 3 ms). The top falls behind for good when the two clocks drift, and when the
+// output runs dry on a busy machine (the sound server plays on without the samples that came
+// late). Before the song's first note the mapping goes straight to the top (a sound server may
+// take seconds to start pulling). Once the song plays, every move of the mapping moves the notes
+// after it against those before, so it stays put while the top is within a millisecond of it
+// (what is left of the readings' scatter) and beyond that moves by at most 5 ms a second, a
+// millisecond a beat, as the lead does: not heard as a stumble. An output that keeps running dry
+// loses more than that (a sound server starved of CPU: 8 % of the time on a machine whose cores
+// the software renderer fills); the mapping is then kept within 10 ms of the top, or the notes
+// would wait ever longer behind the picture.
+constexpr double ReadingWindow = 2.0;        // seconds
+constexpr double PlayingFollowRate = 0.005;  // seconds per second
+constexpr double FollowDeadBand = 0.001;     // seconds
+constexpr double FurthestFromTop = 0.010;    // seconds
 constexpr double StalledOutput = 1.0;       // seconds of a standing sample clock: the output is gone
 constexpr double SlowStart = 5.0;           // as long, when it has not moved since it was opened
 constexpr double ReopenEvery = 1.0;         // seconds between tries to open it again
@@ -418,7 +427,13 @@ AudioOutputChange followSynthClock(MidiSynth& s, double now, bool silent) {
     const double elapsed = std::max(0.0, now - s.lastFollow);
     s.lastFollow = now;
     const double most = PlayingFollowRate * elapsed;
-    s.clockOffset = silent ? top : s.clockOffset + std::clamp(top - s.clockOffset, -most, most);
+    const double away = top - s.clockOffset;
+    if (silent)
+        s.clockOffset = top;
+    else if (std::abs(away) > FurthestFromTop)
+        s.clockOffset = top - std::copysign(FurthestFromTop, away);
+    else if (std::abs(away) > FollowDeadBand)
+        s.clockOffset += std::clamp(away - std::copysign(FollowDeadBand, away), -most, most);
     return AudioOutputChange::None;
 }
 

@@ -392,4 +392,70 @@ TEST(SynthClock, NotesStartInTheSoundWhereTheirPlayingTimesPutThem) {
     stopMidi(*w);
 }
 
+// The mapping of the frame clock onto the sample clock, as the file driver drives it: 10 ms of
+// sound rendered at each 10 ms of the wall clock, read once a frame at uneven moments. Once the
+// song plays, the readings' scatter (a reading just before a period sees the clock up to 10 ms
+// lower) does not move the mapping, so no note moves with it; when the sound falls behind for good
+// (the output ran dry), the mapping follows by at most 5 ms a second and gets there, and after a
+// long loss it is never left more than 10 ms away.
+TEST(SynthClock, TheMappingHoldsStillUnderTheReadingsScatterAndFollowsASlip) {
+    ScopedEnvironment environment;
+    if (defaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+    ScriptedPlatform& clock = scriptedPlatform();
+    clock = ScriptedPlatform();
+    auto w = std::make_unique<World>();
+    startMidiOffline(*w);
+    ASSERT_NE(w->midiSynth, nullptr);
+    setupChannels(*w);
+
+    constexpr int Period = 441;  // 10 ms
+    std::vector<float> left(Period), right(Period);
+    double rendered = 0;         // seconds of sound
+    double stalled = 0;          // seconds the sound has fallen behind the wall clock
+    auto renderUpTo = [&](double t) {  // the driver renders a period ahead of the wall clock
+        while (rendered < t - stalled + 0.010) {
+            renderSynth(*w->midiSynth, left.data(), right.data(), Period);
+            rendered += 0.010;
+        }
+    };
+    UnevenFrames uneven;
+    double t = 0;
+    auto frame = [&] {
+        const double step = uneven.next();
+        t += step;
+        renderUpTo(t);
+        clock.timer = t;
+        w->lastFrameTime = t;
+        w->frameRealStep = step;
+        updateMidiTiming(*w);
+        return synthTimeOf(*w->midiSynth, 0.0);
+    };
+    while (t < 3.0) frame();
+    playNote(*w, 10, 42, 100, 0.05f);  // the song has begun
+    double low = 1e9, high = -1e9;
+    while (t < 20.0) {
+        const double offset = frame();
+        low = std::min(low, offset);
+        high = std::max(high, offset);
+    }
+    EXPECT_LT(high - low, 0.0011) << "the mapping moved with the readings' scatter";
+
+    stalled = 0.008;  // the output ran dry for 8 ms: the sound is that much later for good
+    double before = synthTimeOf(*w->midiSynth, 0.0);
+    const double stallAt = t;
+    while (t < stallAt + 6.0) {
+        const double last = t;
+        const double offset = frame();
+        EXPECT_LE(std::abs(offset - before), 0.005 * (t - last) + 1e-9) << "at " << t;
+        before = offset;
+    }
+    EXPECT_NEAR(before, low - 0.008, 0.002) << "the mapping did not follow the slip";
+
+    stalled += 0.100;  // an output that ran dry for long: the mapping is kept within 10 ms of it
+    const double longStallAt = t;
+    while (t < longStallAt + 3.0) frame();
+    EXPECT_NEAR(synthTimeOf(*w->midiSynth, 0.0), low - 0.108, 0.012);
+    stopMidi(*w);
+}
+
 }  // namespace
