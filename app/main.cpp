@@ -153,9 +153,7 @@ void runFrameLoop(World& w, GLFWwindow* window) {
         }
         updateFrame(w, nextFrameStep(w, readTimer()));
         if (w.exitRequested) break;
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        renderFrame(w);
+        renderFrame(w);  // clears the frame itself
         swapOnTime(window, pace);
         reportShownFrame(w, ++shown);
         glfwPollEvents();

@@ -6,12 +6,15 @@
 //     beatlanes_frame_pictures DIR                  writes DIR/<state>.ppm
 //     beatlanes_frame_pictures --compare DIR1 DIR2  per state: pixels that differ and the largest
 //                                                   difference of one colour channel (0 to 255)
+//     beatlanes_frame_pictures --draw STATE N       draws one state N times over, as the loop
+//                                                   would (clear, draw, present), for a profiler
 //
 // It needs a display (tests/with_xvfb.sh gives it one) and the game's pictures in data/.
 #include <GL/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -39,8 +42,6 @@ const State States[] = {
 
 // The frame as drawn, rows from the top, RGB.
 std::vector<unsigned char> drawAndRead(World& w) {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     renderFrame(w);
     glFinish();
     std::vector<unsigned char> rows(static_cast<size_t>(Width) * Height * 3);
@@ -95,12 +96,50 @@ int compare(const std::string& before, const std::string& after) {
     return 0;
 }
 
+constexpr long DrawBatch = 10;
+
+double cpuSeconds(clockid_t clock) {
+    timespec now;
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The same frame again and again, nothing updated: the work of one picture, times n, for perf.
+int drawRepeatedly(const std::string& name, long n) {
+    for (const State& state : States) {
+        if (name != state.name) continue;
+        if (!scenes::window()) {
+            std::fprintf(stderr, "no display to draw on\n");
+            return 1;
+        }
+        auto w = state.make();
+        scenes::drawFrame(*w);  // the first frame builds what is kept (glow pictures, shader variants)
+        std::vector<double> all, calling;  // ms a frame: all threads, the drawing thread alone
+        for (long done = 0; done < n; done += DrawBatch) {
+            const double before = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), mine = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            for (long i = 0; i < DrawBatch; ++i) scenes::drawFrame(*w);
+            glFinish();
+            all.push_back((cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - before) * 1000.0 / DrawBatch);
+            calling.push_back((cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mine) * 1000.0 / DrawBatch);
+        }
+        std::sort(all.begin(), all.end());
+        std::sort(calling.begin(), calling.end());
+        std::printf("%-14s CPU per frame over %zu batches of %ld, least and median: all threads %.2f, %.2f ms; "
+                    "the drawing thread %.2f, %.2f ms\n", state.name, all.size(), DrawBatch, all.front(),
+                    all[all.size() / 2], calling.front(), calling[calling.size() / 2]);
+        return 0;
+    }
+    std::fprintf(stderr, "no state %s\n", name.c_str());
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--compare") return compare(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--draw") return drawRepeatedly(argv[2], std::atol(argv[3]));
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s DIR | --compare DIR1 DIR2\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DIR | --compare DIR1 DIR2 | --draw STATE N\n", argv[0]);
         return 2;
     }
     // The window is opened from the build directory, where the pictures are; name the folder first.

@@ -70,6 +70,23 @@ void BM_PlayFrame(benchmark::State& state) {
 BENCHMARK(BM_PlayFrame)->ArgName("tutorial")->Arg(0)->Arg(1)->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// One fixed frame drawn again and again, nothing updated: the steadiest figure for comparing two
+// ways of drawing the same picture. The states are those of the picture check
+// (beatlanes_frame_pictures): the menu with the pointer over "Play", play twenty seconds in, the
+// tutorial six seconds in.
+void BM_StillFrame(benchmark::State& state) {
+    if (!haveWindow(state)) return;
+    std::unique_ptr<World> w;
+    switch (state.range(0)) {
+        case 0: w = scenes::menu(420, scenes::OverPlay); break;
+        case 1: w = scenes::game(false, 20.0); break;
+        default: w = scenes::game(true, 6.0); break;
+    }
+    for (auto _ : state) scenes::drawFrame(*w);
+}
+BENCHMARK(BM_StillFrame)->ArgName("scene")->Arg(0)->Arg(1)->Arg(2)->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // Seven rings at different ages, all still spreading over the field.
 void addSevenRipples(World& w) {
     for (int i = 0; i < RippleCapacity; ++i) addRipple(w, static_cast<float>(i + 2), 15.0f * i + 10, 2.0f);
@@ -108,8 +125,7 @@ void BM_RenderFrameBusyScene(benchmark::State& state) {
     if (!haveWindow(state)) return;
     auto w = busyScene(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        renderFrame(*w);
+        renderFrame(*w);  // clears first
         glFlush();  // hand the frame over; the driver's own drawing time is not ours to count
     }
     state.SetItemsProcessed(state.iterations());

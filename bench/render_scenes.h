@@ -83,10 +83,8 @@ inline std::unique_ptr<World> game(bool tutorial, double seconds) {
     return w;
 }
 
-// One whole frame as the game's loop draws it: clear, draw, present.
+// One whole frame as the game's loop draws it: draw (which clears), present.
 inline void drawFrame(World& w) {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     renderFrame(w);
     glfwSwapBuffers(window());
 }

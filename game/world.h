@@ -379,6 +379,12 @@ struct World {
 
     // ---- scene (render/scene) ----
     uint32_t earthTexture = 0;         // the Earth picture, 0 when missing
+    // The Earth's rows on screen as last shown, tinted, ready to be copied into a frame: a texture
+    // and the framebuffer around it (0 until made, or where they cannot be), and what they show.
+    uint32_t earthShownTexture = 0;
+    uint32_t earthShownFramebuffer = 0;
+    uint32_t earthShownFrom = 0;       // the earthTexture drawn into them
+    float earthShownGrey = -1.0f;      // the tint they were drawn with
 
     // ---- HUD (render/hud) ----
     float hudSlowTimerSeen = -9.0f;    // slow-time timer at the previous HUD frame, s (for the cue note)

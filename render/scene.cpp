@@ -2,7 +2,9 @@
 // camera, fog, light and material, and the drawing of one entity through its model or as a marker.
 #include "render/scene.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <cmath>
@@ -35,9 +37,11 @@ const float NoEmission[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 const float CapsuleEmission[4] = {0.25f, 0.25f, 1.0f, 0.0f};
 constexpr float Shininess = 8.0f;
 
-// The Earth picture's fixed place in window pixels, whatever the window's size.
+// The Earth picture's fixed place in window pixels, whatever the window's size: its top rows
+// fill the bottom of the window, the rest lies below it.
 constexpr float EarthX = 0.0f, EarthY = -220.0f;
 constexpr float EarthWidth = EarthPictureWidth, EarthHeight = EarthPictureHeight;
+constexpr int32_t EarthRowsShown = static_cast<int32_t>(EarthY + EarthHeight);
 
 struct MarkerColourRow {
     int32_t kind;
@@ -93,21 +97,83 @@ void setOverlayProjection(int width, int height) {
     glLoadIdentity();
 }
 
+// The Earth at its place in the current overlay projection, tinted grey. The picture is opaque
+// and the first thing drawn: blending it over the cleared screen would only cost the reading of
+// every pixel behind it, so blending is off.
+void drawEarthPicture(const World& w, float grey) {
+    glColor3f(grey, grey, grey);
+    glBindTexture(GL_TEXTURE_2D, w.earthTexture);
+    drawGlyphQuad(0.0f, 1.0f, 1.0f, 0.0f, EarthX, EarthY, EarthWidth, EarthHeight);
+}
+
+// Draws the Earth's rows on screen into a texture of their own, exactly as they would be drawn
+// into the window, to be copied into every frame after. A software renderer shades each of those
+// 300,000 pixels anew every frame; a copy is a plain copy of memory, as long as it turns nothing
+// upside down. The window's rows run from the top in memory and a texture's from the bottom, so
+// the rows go into the texture upside down and the copy turns them back. Where framebuffers are
+// missing or refuse, nothing is made and the Earth is drawn each frame as before.
+void makeEarthShown(World& w, float grey) {
+    w.earthShownFrom = w.earthTexture;
+    w.earthShownGrey = grey;
+    if (w.earthShownFramebuffer == 0) {
+        if (!framebufferObjectsAvailable()) return;
+        GLuint texture = 0, framebuffer = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        // Laid out as the window's pixels are (Mesa's choice for an unsized format given as BGRA
+        // bytes), so that the copy needs no conversion either.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, EarthPictureWidth, EarthRowsShown, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            glDeleteFramebuffers(1, &framebuffer);
+            glDeleteTextures(1, &texture);
+            return;
+        }
+        w.earthShownTexture = texture;
+        w.earthShownFramebuffer = framebuffer;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, w.earthShownFramebuffer);
+    glPushAttrib(GL_VIEWPORT_BIT);
+    glViewport(0, 0, EarthPictureWidth, EarthRowsShown);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, EarthPictureWidth, EarthRowsShown, 0.0, -1.0, 1.0);  // upside down
+    glMatrixMode(GL_MODELVIEW);
+    drawEarthPicture(w, grey);
+    glPopAttrib();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void drawBackground(World& w, int width, int height) {
     setOverlayProjection(width, height);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_FOG);
     glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);  // left on by the last frame's overlay
     glColor3f(1.0f, 1.0f, 1.0f);
     if (w.earthTexture == 0) return;
     const float grey = earthGrey(w);
-    glColor3f(grey, grey, grey);
-    glBindTexture(GL_TEXTURE_2D, w.earthTexture);
-    // The picture is opaque and the first thing drawn: blending it over the cleared screen (left
-    // on by the last frame's overlay) would only cost the reading of every pixel behind it.
-    glDisable(GL_BLEND);
-    drawGlyphQuad(0.0f, 1.0f, 1.0f, 0.0f, EarthX, EarthY, EarthWidth, EarthHeight);
+    if (w.earthShownFrom != w.earthTexture || w.earthShownGrey != grey) {
+        makeEarthShown(w, grey);
+        setOverlayProjection(width, height);
+    }
+    if (w.earthShownFramebuffer == 0) {
+        drawEarthPicture(w, grey);
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, w.earthShownFramebuffer);
+    glBlitFramebuffer(0, EarthRowsShown, EarthPictureWidth, 0, 0, 0, EarthPictureWidth, EarthRowsShown,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glColor3f(grey, grey, grey);  // as drawing it leaves the colour
 }
 
 void setCamera(const World& w) {
@@ -343,7 +409,12 @@ void drawEntity(World& w, const Entity& e) {
 void renderFrame(World& w) {
     int width = 0, height = 0;
     readWindowSize(width, height);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
     drawBackground(w, width, height);
+    // The menu draws nothing that tests depth; clearing it there would cost a pass over 3 MiB for
+    // nothing. After the Earth's copy, which has the renderer finish the colour clear first.
+    if (!w.inMenu) glClear(GL_DEPTH_BUFFER_BIT);
 
     setCamera(w);
     setFogLightAndMaterial();  // lighting itself stays off; entities turn it on where needed

@@ -1,8 +1,9 @@
 // Scene rendering: the Earth background, the 3D playfield and the 2D overlay of one frame.
 //
-// renderFrame runs after the update step, between the frame loop's clear and swap. On the start
-// menu it draws only the Earth and the overlay; in play it adds the lane field and every entity,
-// each through its model or, without one, as a small translucent octahedron. Where and in what
+// renderFrame runs after the update step and before the frame loop's swap, and clears the frame
+// itself. On the start menu it draws only the Earth and the overlay; in play it adds the lane
+// field and every entity, each through its model or, without one, as a small translucent
+// octahedron. Where and in what
 // colour things are drawn is worked out by plain functions that tests call without a display.
 #pragma once
 #include "game/world.h"

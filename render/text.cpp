@@ -114,13 +114,6 @@ void drawGlowPasses(const World& w, float scale, float x, float y, const char* t
 // Taller or wider pictures than this are not made; the text is drawn directly instead.
 constexpr int32_t LargestGlowPicture = 4096;
 
-bool framebufferObjectsAvailable() {
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (version && std::atoi(version) >= 3) return true;
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return extensions && std::strstr(extensions, "GL_ARB_framebuffer_object");
-}
-
 // The window pixels a glowing text can touch: its glyphs, the outline's two units around them
 // and one pixel more, so that nothing the direct drawing would touch falls outside.
 void glowPictureBox(GlowPicture& p, size_t length) {

@@ -34,6 +34,8 @@ void dropPicturesDecodedAhead();
 void setDefaultSampling();
 // Binds the texture and clamps it to its edges in s and t (the font, the lane-line glow).
 void setWrapClampClamp(uint32_t texture);
+// Whether the context can draw into textures (framebuffer objects, OpenGL 3 or the extension).
+bool framebufferObjectsAvailable();
 
 // Where a picture is looked for, in order: the name itself (relative to the working directory),
 // "data/" + name, then the data directory beside the program and the installed one, which the

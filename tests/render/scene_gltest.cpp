@@ -80,6 +80,31 @@ protected:
         refreshLaneGlow(*w);
     }
 
+    // A picture of the Earth's size whose every texel differs from its neighbours.
+    uint32_t noisyEarth() {
+        std::vector<unsigned char> texels;
+        uint32_t seed = 12345;
+        for (int i = 0; i < EarthPictureWidth * EarthPictureHeight * 4; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            texels.push_back(i % 4 == 3 ? 255 : static_cast<unsigned char>(seed >> 24));
+        }
+        GLuint picture = 0;
+        glGenTextures(1, &picture);
+        glBindTexture(GL_TEXTURE_2D, picture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, EarthPictureWidth, EarthPictureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        return picture;
+    }
+
+    std::vector<unsigned char> frameRgba() {
+        std::vector<unsigned char> rgba(static_cast<size_t>(Width) * Height * 4);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    }
+
     std::unique_ptr<World> w;
 };
 
@@ -119,19 +144,9 @@ TEST_F(SceneGl, EarthIsBrighterBehindTheMenuThanBehindPlay) {
 
 // The Earth is shown texel for pixel at a whole-pixel place, so its nearest texel is what linear
 // filtering gives at every pixel: the cheaper sampling must draw the same picture, in play and on
-// the menu, for a picture whose every texel differs from its neighbours.
+// the menu.
 TEST_F(SceneGl, EarthSampledNearestShowsWhatLinearFilteringShows) {
-    std::vector<unsigned char> texels;
-    uint32_t seed = 12345;
-    for (int i = 0; i < EarthPictureWidth * EarthPictureHeight * 4; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        texels.push_back(i % 4 == 3 ? 255 : static_cast<unsigned char>(seed >> 24));
-    }
-    GLuint picture = 0;
-    glGenTextures(1, &picture);
-    glBindTexture(GL_TEXTURE_2D, picture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, EarthPictureWidth, EarthPictureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 texels.data());
+    const uint32_t picture = noisyEarth();
     w->earthTexture = picture;
     for (bool menu : {true, false}) {
         w->inMenu = menu;
@@ -141,13 +156,38 @@ TEST_F(SceneGl, EarthSampledNearestShowsWhatLinearFilteringShows) {
             const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            w->earthShownFrom = 0;  // the copy shown is drawn again with this sampling
             drawFrame();
-            frames[linear].resize(static_cast<size_t>(Width) * Height * 4);
-            glReadBuffer(GL_BACK);
-            glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, frames[linear].data());
+            frames[linear] = frameRgba();
         }
         EXPECT_TRUE(frames[0] == frames[1]) << "menu " << menu;
     }
+}
+
+// The Earth goes into the frame as a copy drawn once, or is drawn each frame where the copy cannot
+// be made: the frames are the same, the alpha channel too, and the copy follows the tint from the
+// menu into play and back, and a new picture.
+TEST_F(SceneGl, EarthCopiedIntoTheFrameShowsWhatDrawingItShows) {
+    w->earthTexture = noisyEarth();
+    for (bool menu : {true, false, true}) {
+        w->inMenu = menu;
+        drawFrame();
+        ASSERT_NE(w->earthShownFramebuffer, 0u);
+        EXPECT_EQ(w->earthShownGrey, earthGrey(*w));
+        const std::vector<unsigned char> copied = frameRgba();
+
+        const uint32_t framebuffer = w->earthShownFramebuffer;
+        w->earthShownFramebuffer = 0;  // as where it cannot be made: drawn directly
+        drawFrame();
+        w->earthShownFramebuffer = framebuffer;
+        EXPECT_TRUE(copied == frameRgba()) << "menu " << menu;
+    }
+    const uint32_t newPicture = whitePicture();
+    w->earthTexture = newPicture;
+    drawFrame();
+    EXPECT_EQ(w->earthShownFrom, newPicture);
+    EXPECT_NEAR(pixelAt(100, 100).r, 153, 2);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(SceneGl, MissingEarthLeavesTheMenuBlack) {
