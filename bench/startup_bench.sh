@@ -16,8 +16,8 @@
 #     a half after it (all programs, started in turn so that load falls on each alike, after one
 #     start of each that is not counted, so that none is timed with its files still on disk);
 #   - CPU use in % of one core, all threads counted, and frames a second: idling on the menu (game
-#     and peer), moving the pointer about the menu, and playing (game);
-#   - the frame interval's median, 99th percentile and longest while playing.
+#     and peer), moving the pointer about the menu, and playing a game and the tutorial (game);
+#   - the frame interval's median, 99th percentile and longest while playing each.
 # The ratios say how the game stands against the peer and the floor: with sound against the peer
 # with sound, without against without.
 #
@@ -201,11 +201,19 @@ mover=$!
 sleep 1
 cpu_windows "game, pointer moving on the menu"
 kill "$mover" 2>/dev/null || true; wait "$mover" 2>/dev/null || true
-# "Play": in a window the pointer starts at the window's centre, on "Play".
-xdotool mousemove_relative -- 0 -30; sleep 0.3; xdotool click 1
-sleep 3
-from=$(date +%s%N)
-cpu_windows "game, playing"
-echo "frame intervals while playing: $(frame_intervals "$from")"
 finish
+# Once it has the focus the game puts the pointer on its first item, "Tutorial"; "Play" lies 60
+# pointer units below it. A game of each, from a fresh start, measured from 3 s in.
+for what in play tutorial; do
+  start game
+  first_frame_ms >/dev/null
+  sleep 1
+  [ "$what" = play ] && xdotool mousemove_relative -- 0 60
+  sleep 0.3; xdotool click 1
+  sleep 3
+  from=$(date +%s%N)
+  cpu_windows "game, $what"
+  echo "frame intervals, $what: $(frame_intervals "$from")"
+  finish
+done
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
