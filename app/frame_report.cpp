@@ -28,10 +28,13 @@ void startFrameReport() {
 
 void reportShownFrame(const World& w, long frame) {
     if (reportFile < 0) return;
-    char line[96];
-    const int length = std::snprintf(line, sizeof line, "frame %10ld song %14.6f beat %9d menu %d lead %5.1f\n",
-                                     frame, w.songTime, w.beatIndex, w.inMenu ? 1 : 0,
-                                     1000.0 * audioLead(w));
+    char line[128];
+    // The frame's moment on the clock of the song recording (ms since it began), so that a reader
+    // can place the recording's notes against the song time they were played for.
+    const double clock = w.midiStartTime >= 0.0 ? 1000.0 * (w.lastFrameTime - w.midiStartTime) : 0.0;
+    const int length = std::snprintf(line, sizeof line,
+                                     "frame %10ld song %14.6f beat %9d menu %d lead %5.1f clock %12.3f\n", frame,
+                                     w.songTime, w.beatIndex, w.inMenu ? 1 : 0, 1000.0 * audioLead(w), clock);
     if (length <= 0 || length >= static_cast<int>(sizeof line)) return;
     // One write of the whole line at the start of the file: a reader sees the old line or the new.
     if (pwrite(reportFile, line, static_cast<size_t>(length), 0) != length) {

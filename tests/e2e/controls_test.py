@@ -7,8 +7,8 @@ import signal
 import subprocess
 import time
 
-from game_driver import (BEAT_MS, FRAME_SLACK_MS, GRID_SLACK_MS, LEAD_ENV, LEAD_MS, check, drum_keys, fold, keep,
-                         lane_notes, main, now_ms, read_recording)
+from game_driver import (BEAT_MS, FRAME_SLACK_MS, GRID_SLACK_MS, LEAD_ENV, LEAD_MS, check, drum_keys, keep, lane_notes, main,
+                         now_ms, read_recording, timeline_of)
 
 
 def start(run, name, **env):
@@ -25,10 +25,6 @@ def keys(game, *names, pause=0.15):
     for name in names:
         game.key(name)
         time.sleep(pause)
-
-
-def on_grid(tick, grid):
-    return abs(fold(tick - grid)) <= GRID_SLACK_MS
 
 
 def scenario_keyboard(run):
@@ -58,11 +54,14 @@ def scenario_keyboard(run):
     check(song.end is not None, "the recording has no end")
     shift = song.end - escaped
     # A shot leaves at once when its key goes down and plays then; the later ones are sent on
-    # their beats and play the lead after.
-    held = lambda t, start, end: start + shift - FRAME_SLACK_MS <= t <= end + shift + LEAD_MS + FRAME_SLACK_MS
+    # their beats and play the lead after. The game sees a key in the frame after it went down
+    # or up, and Escape too.
+    frame = FRAME_SLACK_MS + 2 * game.longest_frame()
+    held = lambda t, start, end: start + shift - frame <= t <= end + shift + LEAD_MS + frame
     steps = song.drum_steps()
     check(steps, "no drum step: the song did not start")
-    grid, lane_note = steps[0][0], lane_notes()[6 - 4]
+    lane_note = lane_notes()[6 - 4]
+    timeline = timeline_of(game, song)
     power, weak = song.on(3), song.on(5)
     problems = []
     for tick, _, key, _ in power:
@@ -71,9 +70,15 @@ def scenario_keyboard(run):
         if key != lane_note:
             problems.append("power shot %d at %d ms, not lane 6's %d" % (key, tick, lane_note))
     # The first shot may leave at once, early in a beat; the rest on even beats, 0.4 s apart.
+    off, placed, _ = timeline.grid_problems([(t, None) for t, *_ in power[1:]], "power shot")
+    problems += off
     for a, b in zip(power[1:], power[2:]):
-        if abs(b[0] - a[0] - 2 * BEAT_MS) > 2 * GRID_SLACK_MS or not on_grid(b[0], grid):
-            problems.append("power shots at %d and %d ms are not two beats apart on the grid" % (a[0], b[0]))
+        apart = [timeline.beats(t) for t in (a[0], b[0])]
+        if None not in apart and abs(apart[1] - apart[0] - 2) * BEAT_MS > 2 * GRID_SLACK_MS:
+            problems.append("power shots at %d and %d ms are %.2f beats apart, not two" % (a[0], b[0],
+                                                                                        apart[1] - apart[0]))
+    if placed < len(power) - 3:
+        problems.append("only %d of %d power shots placed on the song's time" % (placed, len(power) - 1))
     if len(power) < 8:
         problems.append("%d power shots in four seconds of Space" % len(power))
     chords = list(zip(weak[::2], weak[1::2]))

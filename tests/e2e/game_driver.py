@@ -7,6 +7,10 @@ started whatever way the scenario ends. The game is played with xdotool (the poi
 so only relative motion reaches it), the screen is grabbed with xwd, and the song recording
 (BEATLANES_RECORD_MIDI) is read with midicsv.
 
+Every game runs with BEATLANES_FRAME_FILE, read back by a thread as often as the machine lets it
+(Frames): what a screenshot shows is known from the game's own state, and the recording's notes
+are placed on the song time they were played for (Timeline), however slow or uneven the frames.
+
 The game's own tables (captions, drum steps, tom fill, where a caption line is drawn) come from
 the test-only program named by BEATLANES_TABLES, never from a copy kept here.
 
@@ -14,6 +18,8 @@ Environment (set by tests/CMakeLists.txt): BEATLANES_BIN, BEATLANES_DATA, BEATLA
 BUILD_DIR (screenshots worth a look go to $BUILD_DIR/artifacts), SOURCE_DIR. E2E_KEEP=1 keeps
 the scratch directory.
 """
+import bisect
+import collections
 import ctypes
 import functools
 import os
@@ -22,6 +28,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 BEAT_MS = 200
@@ -176,6 +183,177 @@ class Recording:
 
 def read_recording(path):
     return Recording(path)
+
+
+# ---- the frame report -------------------------------------------------------------------------
+
+# One line of BEATLANES_FRAME_FILE: the frame's number, its song time (ms), beat, whether the menu
+# showed, the lead L (ms) and the moment its step ended on the recording's clock (ms).
+Frame = collections.namedtuple("Frame", "number song beat menu lead clock")
+
+
+def parse_frame(line):
+    f = line.split()
+    if len(f) != 12 or f[0] != "frame" or f[10] != "clock" or not line.endswith("\n"):
+        return None
+    return Frame(int(f[1]), 1000 * float(f[3]), int(f[5]), f[7] == "1", float(f[9]), float(f[11]))
+
+
+class Frames:
+    """The frame report of one game, followed by a thread of its own: every frame seen, in order.
+    On a loaded machine some frames go unseen; each one seen is exact."""
+
+    def __init__(self, path):
+        self.path = path
+        self.seen = []
+        self.lock = threading.Lock()
+        self.running = True
+        self.thread = threading.Thread(target=self._follow, daemon=True)
+        self.thread.start()
+
+    def read(self):
+        try:
+            with open(self.path) as f:
+                return parse_frame(f.read())
+        except OSError:
+            return None
+
+    def _follow(self):
+        while self.running:
+            frame = self.read()
+            if frame and (not self.seen or frame.number > self.seen[-1].number):
+                with self.lock:
+                    self.seen.append(frame)
+            time.sleep(0.003)
+
+    def latest(self):
+        frame = self.read()
+        with self.lock:
+            if self.seen and (not frame or self.seen[-1].number > frame.number):
+                frame = self.seen[-1]
+        return frame
+
+    def before(self, frame):
+        """The frame shown just before this one, or None when it went unseen."""
+        with self.lock:
+            for f in reversed(self.seen):
+                if f.number == frame.number - 1:
+                    return f
+                if f.number < frame.number - 1:
+                    return None
+        return None
+
+    def in_play(self):
+        with self.lock:
+            return [f for f in self.seen if not f.menu]
+
+    def stop(self):
+        """Stops following; the frames seen are kept beside the report, one a line, for a look."""
+        if not self.running:
+            return
+        self.running = False
+        self.thread.join(2)
+        with open(self.path + ".seen", "w") as f:
+            f.writelines(" ".join(map(str, frame)) + "\n" for frame in self.seen)
+
+
+class Timeline:
+    """Song time against the recording's clock, from the frames of play seen. A frame's step ends
+    at its clock and song time, and the game spreads each step evenly over the real time since the
+    frame before: a note due at song time s is played at the moment the song reached s, plus the
+    lead. Between two frames seen one after the other that mapping is exact, whatever the frames'
+    lengths, the step limit, slow time or the time keys did. Between two frames seen further
+    apart, at normal speed, the song ran at most as fast as the clock: it lost as much time as the
+    two frames show (frames beyond the step limit, slow time), and a note's song time is known to
+    within that."""
+
+    def __init__(self, frames, skip=()):
+        """frames: Frames.in_play(); skip: (from, to) ranges of the recording's clock (ms) in
+        which the song may have run faster than the clock (F held): a note whose frames were not
+        both seen is not placed there."""
+        self.frames = frames
+        self.clocks = [f.clock for f in frames]
+        self.skip = list(skip)
+
+    def _bracket(self, m):
+        hi = bisect.bisect_left(self.clocks, m)
+        if hi == 0 or hi == len(self.frames):
+            return None
+        return self.frames[hi - 1], self.frames[hi]
+
+    def song_at(self, tick):
+        """(song ms, uncertainty ms) that a message played at this tick of the recording was sent
+        for, or None where the frames seen do not tell."""
+        near = self.frames[min(bisect.bisect_left(self.clocks, tick), len(self.frames) - 1)] if self.frames else None
+        if not near:
+            return None
+        pair = self._bracket(tick - near.lead)
+        if pair:   # the lead of the frame that sent it, which may differ a little from its guess
+            pair = self._bracket(tick - pair[1].lead) or pair
+        if not pair:
+            return None
+        a, b = pair
+        if b.clock <= a.clock:
+            return None
+        m = min(max(tick - b.lead, a.clock), b.clock)
+        # Frames unseen in between may have had a lead between the two seen.
+        spread = abs(b.lead - a.lead)
+        if b.number == a.number + 1:
+            return a.song + (m - a.clock) * (b.song - a.song) / (b.clock - a.clock), spread
+        if any(lo <= b.clock and a.clock <= to for lo, to in self.skip):
+            return None
+        if (b.clock - a.clock) - (b.song - a.song) < -1.0:
+            return None   # the song ran faster than the clock
+        earliest, latest = b.song - (b.clock - m), a.song + (m - a.clock)
+        return (earliest + latest) / 2, abs(latest - earliest) / 2 + spread
+
+    def fit(self, drums):
+        """Fits the beat grid's phase once, on the drum steps [(tick, beat)] placed most exactly;
+        returns the number placed."""
+        placed = [(beat, at) for tick, beat in drums for at in [self.song_at(tick)] if at]
+        check(placed, "no drum step could be placed on the song's time")
+        exact = [(beat, s) for beat, (s, doubt) in placed if doubt <= 1.0] or [(b, s) for b, (s, _) in placed]
+        offsets = sorted(s - BEAT_MS * beat for beat, s in exact)
+        self.phase = offsets[len(offsets) // 2]
+        return len(placed)
+
+    def off_beat(self, tick, beat=None):
+        """(ms off its beat, or off the nearest beat when none is given; how exactly that is
+        known) for a message played at this tick, or None where the frames do not tell."""
+        at = self.song_at(tick)
+        if not at:
+            return None
+        s, doubt = at
+        return (s - self.phase - BEAT_MS * beat if beat is not None else fold(s - self.phase)), doubt
+
+    def beats(self, tick):
+        """The song's time at this tick in beats of the fitted grid (a float), or None."""
+        at = self.song_at(tick)
+        return None if not at else (at[0] - self.phase) / BEAT_MS
+
+    def grid_problems(self, notes, what, slack=GRID_SLACK_MS):
+        """notes: (tick, beat or None) of messages that belong on the beat grid. Returns the
+        problems, how many could be placed and the widest miss beyond what the frames leave open."""
+        problems, placed, widest = [], 0, 0.0
+        for tick, beat in notes:
+            at = self.off_beat(tick, beat)
+            if not at:
+                continue
+            off, doubt = at
+            placed += 1
+            widest = max(widest, abs(off) - doubt)
+            if abs(off) > slack + doubt:
+                problems.append("%s at %d ms is %+.0f ms off %s%s" % (what, tick, off, "its beat" if beat is not None
+                                else "the beat grid", " (known to %.0f ms)" % doubt if doubt >= 0.5 else ""))
+        return problems, placed, widest
+
+
+def timeline_of(game, recording, skip=()):
+    """The game's Timeline with the grid fitted on the recording's drum steps, each on the beat the
+    song plays it."""
+    timeline = Timeline(game.frames.in_play(), skip)
+    timeline.fit(list(zip([t for t, *_ in recording.drum_steps()], drum_step_beats())))
+    return timeline
 
 
 # ---- screenshots ------------------------------------------------------------------------------
@@ -365,6 +543,7 @@ class Game:
                                             env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
         run.processes.append(self.process)
         self.window = None
+        self.frames = Frames(env["BEATLANES_FRAME_FILE"])
 
     def output(self):
         with open(self.out, errors="replace") as f:
@@ -376,6 +555,38 @@ class Game:
 
     def alive(self):
         return self.process.poll() is None
+
+    def shown(self):
+        """The frame last put on screen (a Frame), or None before the first."""
+        return self.frames.latest()
+
+    def wait_for_song(self, ms, timeout=60):
+        """Waits until a frame of play at or past this song time (ms) is on screen."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            frame = self.shown()
+            if frame and not frame.menu and frame.song >= ms:
+                return frame
+            check(self.alive(), "%s: the game ended before %d ms of song" % (self.name, ms))
+            time.sleep(0.005)
+        fail("%s: the song did not reach %d ms within %d s" % (self.name, ms, timeout))
+
+    def longest_frame(self):
+        """The longest step (ms) between two frames of play seen one after the other: how late the
+        game may see input, and how far apart two frames' notes may be."""
+        frames = self.frames.in_play()
+        return max([b.clock - a.clock for a, b in zip(frames, frames[1:]) if b.number == a.number + 1] or [0])
+
+    def grab(self, name):
+        """A screenshot and the song times (ms) it may show: (path, earliest, latest). The frame
+        reported last may still be on its way to the screen, so the one before it counts too."""
+        first = self.frames.latest()
+        path = self.run.grab_raw(name)
+        last = self.frames.latest()
+        check(first and last, "%s: no frame reported before the screenshot %s" % (self.name, name))
+        before = self.frames.before(first)
+        earliest = before.song if before else first.song - 125
+        return path, earliest, last.song
 
     def wait_for_window(self, timeout=30):
         """The id of the game's visible window once it is mapped."""
@@ -405,7 +616,9 @@ class Game:
 
     def wait_exit(self, timeout=10):
         try:
-            return self.process.wait(timeout)
+            status = self.process.wait(timeout)
+            self.frames.stop()
+            return status
         except subprocess.TimeoutExpired:
             fail("%s: the game did not end within %d s" % (self.name, timeout))
 
@@ -518,6 +731,7 @@ class Run:
     def start_game(self, *args, name="game", binary=None, cwd=None, **env):
         """Starts the game with the scenario's environment plus env (a value of None unsets)."""
         environment = dict(self.env)
+        environment["BEATLANES_FRAME_FILE"] = self.path(name + ".frames")
         for key, value in env.items():
             if value is None:
                 environment.pop(key, None)
@@ -544,6 +758,8 @@ class Run:
     def cleanup(self):
         if self.input:
             self.input.close()
+        for game in self.games:
+            game.frames.stop()
         for p in reversed(self.processes):
             if p.poll() is None:
                 p.terminate()
