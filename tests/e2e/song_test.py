@@ -5,7 +5,7 @@ import os
 import time
 
 from game_driver import (BEAT_MS, FRAME_SLACK_MS, GRID_SLACK_MS, LEAD_ENV, LEAD_MS, Picture, check, drum_keys,
-                         fail, fold, keep, main, now_ms, read_recording, tom_fill)
+                         fail, keep, main, now_ms, read_recording, timeline_of, tom_fill)
 
 
 def start_recorded(run, name):
@@ -15,7 +15,7 @@ def start_recorded(run, name):
     return game
 
 
-def opening_problems(song, since_click):
+def opening_problems(song, since_click, timeline):
     """What is wrong with the song's opening: the seven program changes, silence for the 16 beats
     the first drum invader needs to land, then the kick with the first bass note on both bass
     channels, and every drum step and bass note on the beat grid from then on. since_click is the
@@ -43,16 +43,16 @@ def opening_problems(song, since_click):
     if not 2900 <= after_click <= 3600:
         problems.append("first note about %d ms after the click, not 3200" % after_click)
     steps = drum_keys()
-    drums = 0
+    drums = len(song.drum_steps())
+    grid = [(t, None) for t, ch, key, _ in notes if (ch == 10 and key in steps) or ch in (1, 2)]
+    off, _, _ = timeline.grid_problems(grid, "drum step or bass note")
+    problems += off
+    # Kill and fall sounds wait for the beat unless they come in its first quarter.
     for t, ch, key, _ in notes:
-        d = fold(t - first)
-        step = ch == 10 and key in steps
-        drums += step
-        if (step or ch in (1, 2)) and abs(d) > GRID_SLACK_MS:
-            problems.append("channel %d key %d at %d ms is %d ms off the beat grid" % (ch, key, t, d))
-        # Kill and fall sounds wait for the beat unless they come in its first quarter.
-        if ch == 10 and not step and not -GRID_SLACK_MS <= d <= 50 + FRAME_SLACK_MS:
-            problems.append("quantized drum note %d at %d ms is %d ms after a beat" % (key, t, d))
+        if ch == 10 and key not in steps:
+            at = timeline.off_beat(t)
+            if at and not -GRID_SLACK_MS - at[1] <= at[0] <= 50 + GRID_SLACK_MS + at[1]:
+                problems.append("quantized drum note %d at %d ms is %+.0f ms from a beat" % (key, t, at[0]))
     if drums < 3:
         problems.append("only %d drum steps heard" % drums)
     return problems
@@ -64,12 +64,13 @@ def play_opening(run, item):
     name = item.lower()
     game = start_recorded(run, name)
     clicked = game.choose(item)
-    time.sleep(1)
-    shot = run.grab_raw(name)
-    time.sleep(5.5)
+    game.wait_for_song(1000)
+    shot, _, _ = game.grab(name)
+    game.wait_for_song(6500)
     escaped = now_ms()
     game.escape(10)
-    return opening_problems(read_recording(run.path(name + ".mid")), escaped - clicked), shot
+    song = read_recording(run.path(name + ".mid"))
+    return opening_problems(song, escaped - clicked, timeline_of(game, song)), shot
 
 
 def caption_band_brightness(path):
@@ -130,24 +131,43 @@ def scenario_combat(run):
     game.escape(10)
     song = read_recording(run.path("song.mid"))
     problems, summary = combat_problems(song, [song.end - (escaped - t) for t in (left_down, left_up, right_down,
-                                                                                   right_up)])
+                                                                                   right_up)],
+                                        timeline_of(game, song), FRAME_SLACK_MS + 2 * game.longest_frame(),
+                                        game.frames.in_play()[-1].song)
     check(not problems, "; ".join(problems[:12]) + " (%s)" % summary)
     return summary
 
 
-def combat_problems(song, holds):
-    """The recording of combat against the button holds, placed on its clock."""
+def combat_problems(song, holds, timeline, frame, end_song):
+    """The recording of combat against the button holds, placed on its clock; timeline places its
+    notes on the song's time, frame is how late (ms) the game may see a button, end_song the song
+    time of the last frame of play seen."""
     left_from, left_to, right_from, right_to = holds
     # A shot leaves at once when its button goes down and plays then; the later ones are sent on
     # their beats and play the lead after.
-    held = lambda t, start, end: start - FRAME_SLACK_MS <= t <= end + LEAD_MS + FRAME_SLACK_MS
-    slack, notes, end = GRID_SLACK_MS, song.notes, song.end
+    held = lambda t, start, end: start - frame <= t <= end + LEAD_MS + frame
+    slack, notes = GRID_SLACK_MS, song.notes
     bad = []
     check(notes, "no notes recorded")
     steps = drum_keys()
     grid = next((t for t, ch, key, _ in notes if ch == 10 and key in steps), None)
     check(grid is not None, "no drum step at all")
-    on_grid = lambda t: abs(fold(t - grid)) <= slack
+
+    def off_grid(t):
+        """How far off the beat grid (ms of song), 0 where the frames seen do not tell."""
+        at = timeline.off_beat(t)
+        return 0 if not at or abs(at[0]) <= slack + at[1] else at[0]
+
+    def on_grid(t):
+        return not off_grid(t)
+
+    def song_ms(t):
+        at = timeline.song_at(t)
+        return at[0] if at else t - grid + timeline.phase
+
+    def gap(a, b):
+        """Song time (ms) between two notes."""
+        return song_ms(b) - song_ms(a)
 
     # The groove builds up: in its first 18 beats only two drum steps have invaders landing. From
     # then on no more than four beats pass without a drum, and no measure without a bass note (a
@@ -158,22 +178,22 @@ def combat_problems(song, holds):
         if ch == 10 and key in steps:
             drums += 1
             if not on_grid(t):
-                bad.append("drum %d at %d ms is %d ms off the beat grid" % (key, t, fold(t - grid)))
-            if t - last_drum > (800 if t > built else 2400) + slack:
+                bad.append("drum %d at %d ms is %+.0f ms off the beat grid" % (key, t, off_grid(t)))
+            if gap(last_drum, t) > (800 if t > built else 2400) + slack:
                 bad.append("no drum between %d and %d ms" % (last_drum, t))
             last_drum = t
         if ch == 2:
             basses += 1
             if not on_grid(t):
-                bad.append("bass %d at %d ms is %d ms off the beat grid" % (key, t, fold(t - grid)))
-            if last_bass is not None and t - last_bass > (1600 if t > built else 2400) + slack:
+                bad.append("bass %d at %d ms is %+.0f ms off the beat grid" % (key, t, off_grid(t)))
+            if last_bass is not None and gap(last_bass, t) > (1600 if t > built else 2400) + slack:
                 bad.append("no bass between %d and %d ms" % (last_bass, t))
             last_bass = t
             if not (i + 1 < len(notes) and notes[i + 1][1] == 1 and notes[i + 1][2] == key and notes[i + 1][0] - t <= 2):
                 bad.append("bass %d at %d ms not doubled on channel 1" % (key, t))
-    if end + LEAD_MS - last_drum > 800 + FRAME_SLACK_MS:
-        bad.append("the drums stop %d ms before the end" % (end - last_drum))
-    if last_bass is None or end + LEAD_MS - last_bass > 1600 + FRAME_SLACK_MS:
+    if end_song - song_ms(last_drum) > 800 + slack:
+        bad.append("the drums stop %.0f ms of song before the end" % (end_song - song_ms(last_drum)))
+    if last_bass is None or end_song - song_ms(last_bass) > 1600 + slack:
         bad.append("the bass stops before the end")
 
     # Power shots: every even beat while the left button is held, and only then.
@@ -187,13 +207,13 @@ def combat_problems(song, holds):
         if (key, vel) != (57, 70):
             bad.append("power shot %d/%d at %d ms, not 57/70" % (key, vel, t))
         if prev is not None:
-            gap = t - prev
+            apart = gap(prev, t)
             # The first may leave at once, early in a beat; every later one leaves on an even beat.
-            if not 400 - 2 * slack <= gap <= 400 + 2 * slack and \
-                    not (powers == 1 and 200 - 2 * slack <= gap <= 400 + 2 * slack):
-                bad.append("power shots %d ms apart at %d ms" % (gap, t))
+            if not 400 - 2 * slack <= apart <= 400 + 2 * slack and \
+                    not (powers == 1 and 200 - 2 * slack <= apart <= 400 + 2 * slack):
+                bad.append("power shots %.0f ms of song apart at %d ms" % (apart, t))
         if powers > 0 and not on_grid(t):
-            bad.append("power shot at %d ms is %d ms off the beat grid" % (t, fold(t - grid)))
+            bad.append("power shot at %d ms is %+.0f ms off the beat grid" % (t, off_grid(t)))
         prev, powers = t, powers + 1
     if powers < 22:
         bad.append("only %d power shots in ten seconds of holding the left button" % powers)
@@ -216,10 +236,10 @@ def combat_problems(song, holds):
         if (key, second, vel) != (61, 57, 60):
             bad.append("weak-shot chord %d+%d at %d ms, not 61+57" % (key, second, t))
         if prev is not None:
-            if not 200 - 2 * slack <= t - prev <= 200 + 2 * slack:
-                bad.append("weak shots %d ms apart at %d ms" % (t - prev, t))
+            if not 200 - 2 * slack <= gap(prev, t) <= 200 + 2 * slack:
+                bad.append("weak shots %.0f ms of song apart at %d ms" % (gap(prev, t), t))
             if not on_grid(t):
-                bad.append("weak shot at %d ms is %d ms off the beat grid" % (t, fold(t - grid)))
+                bad.append("weak shot at %d ms is %+.0f ms off the beat grid" % (t, off_grid(t)))
         prev, chords = t, chords + 1
     if chords < 20:
         bad.append("only %d weak shots in five seconds of holding the right button" % chords)
@@ -236,9 +256,9 @@ def combat_problems(song, holds):
             continue
         if tom and key != fill[k]:
             bad.append("kill %d played %d, the fill is at %d" % (kills + 1, key, fill[k]))
-        d = fold(t - grid)
-        if not -slack <= d <= 50 + FRAME_SLACK_MS:
-            bad.append("kill sound at %d ms is %d ms after a beat" % (t, d))
+        at = timeline.off_beat(t)
+        if at and not -slack - at[1] <= at[0] <= 50 + slack + at[1]:
+            bad.append("kill sound at %d ms is %+.0f ms from a beat" % (t, at[0]))
         k, kills, toms = (k + 1) % len(fill), kills + 1, toms + tom
     if kills < 3:
         bad.append("only %d kills heard" % kills)
