@@ -154,7 +154,9 @@ void beatStep(World& w, float dt) {
     dt = limitBeatStep(w, dt);
     w.noteStep = dt;
     w.noteLag = 0.0f;
-    updateNotes(w, dt);
+    // Where in the step this frame's beat falls, if one does (see advanceBeatPhase).
+    const float beatLag = dt > w.beatPhase ? dt - w.beatPhase : -1.0f;
+    updateNotes(w, dt, beatLag);
     updateIncoming(w, dt);
     w.capsuleClock += dt;
     const ShotButtons buttons = shotButtonStep(w);
@@ -167,6 +169,7 @@ void beatStep(World& w, float dt) {
         w.noteLag = dt - phaseBefore;
         playBeat(w, lane, buttons);
         w.noteLag = 0.0f;
+        updateNotes(w, 0.0f);  // the notes due after the beat that it did not start again
     } else {
         lateFire(w, lane);
     }

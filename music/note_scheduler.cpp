@@ -44,16 +44,17 @@ void playNote(World& w, int32_t channel, int32_t note, int32_t velocity, float d
     w.sounding[w.soundingCount++] = {channel, note, duration, w.noteLag};
 }
 
-void updateNotes(World& w, float dt) {
+void updateNotes(World& w, float dt, float beatLag) {
     int i = 0;
     while (i < w.soundingCount) {
         SoundingNote& entry = w.sounding[i];
         entry.remaining -= dt;
-        if (entry.remaining < 0.0f) {
-            // Due its length after its own note on, which was startLag before the end of its
-            // frame: the time below zero, and that lag, before the end of this step.
+        // Due its length after its own note on, which was startLag before the end of its frame:
+        // the time below zero, and that lag, before the end of this step.
+        const float dueLag = entry.startLag - entry.remaining;
+        if (entry.remaining < 0.0f && dueLag >= beatLag) {
             const float lag = w.noteLag;
-            w.noteLag = entry.startLag - entry.remaining;
+            w.noteLag = dueLag;
             sendNoteOff(w, entry.channel, entry.note);
             w.noteLag = lag;
             // The last entry moves here and is looked at next, still not reduced in this call.

@@ -10,8 +10,11 @@
 // The same channel and note already sounding is restarted, not doubled. When all sounding
 // entries are in use the new note is dropped unsent, so that no note can be left hanging.
 void playNote(World& w, int32_t channel, int32_t note, int32_t velocity, float duration);
-// Counts every sounding note down by dt and ends those whose time has gone below zero.
-void updateNotes(World& w, float dt);
+// Counts every sounding note down by dt and ends those whose time has gone below zero. With a
+// beat falling beatLag before the end of the step, a note due after that beat is not ended yet:
+// the beat may start it again, and its note off must not hold the new note on back. Once the
+// beat has played, updateNotes(w, 0) ends what is still overdue.
+void updateNotes(World& w, float dt, float beatLag = -1.0f);
 // Ends every sounding note at once (the game pauses). Notes held back to the next beat stay held.
 void endSoundingNotes(World& w);
 // A 0.5 s note on the beat: at once in the first quarter of a beat, else held to the next beat

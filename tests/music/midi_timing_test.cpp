@@ -32,25 +32,28 @@ bool isSongNote(const PlayedNote& n) {
     return drumStep || n.channel == 1 || n.channel == 2;
 }
 
-// Frame lengths that wander between 5 and 45 ms, the same every run.
+// Frame lengths that wander between two bounds, the same every run.
 struct UnevenFrames {
     uint32_t state = 12345;
-    float next() {
+    float next(float shortest, float longest) {
         state = state * 1103515245u + 12345u;
-        return 0.005f + 0.040f * static_cast<float>((state >> 16) & 0x7fff) / 32767.0f;
+        return shortest + (longest - shortest) * static_cast<float>((state >> 16) & 0x7fff) / 32767.0f;
     }
 };
 
 struct FramePlan {
     const char* name;
-    float step;   // seconds a frame; 0: uneven
+    float step;   // seconds a frame; 0: uneven, from 5 ms to `longest`
     float lead;   // the L it settles at; 0: not checked
+    float longest = 0.045f;
 };
 
 const FramePlan Plans[] = {
     {"steady 60 fps", 1.0f / 60.0f, 0.030f},
     {"steady 20 fps", 0.05f, 0.090f},
     {"5 to 45 ms", 0.0f, 0.0f},
+    // A loaded machine: a beat may start a note again in the frame in which its old length runs out.
+    {"5 to 125 ms", 0.0f, 0.0f, 0.125f},
 };
 
 // Plays the opening of the song at that frame rate, the left button held over lane 6.
@@ -62,7 +65,7 @@ std::unique_ptr<Harness> playOpening(const FramePlan& plan, int32_t beats) {
     h->press(MouseButton::Left);
     UnevenFrames uneven;
     while (h->w.beatIndex < beats) {
-        if (plan.step == 0) h->frameStep = uneven.next();
+        if (plan.step == 0) h->frameStep = uneven.next(0.005f, plan.longest);
         h->step();
     }
     return h;
@@ -295,7 +298,7 @@ TEST_F(FixedLead, TheRecordingIsStampedWithThePlayingTimes) {
     h->press(MouseButton::Left);
     UnevenFrames uneven;
     while (h->w.beatIndex < 150) {
-        h->frameStep = uneven.next();
+        h->frameStep = uneven.next(0.005f, 0.045f);
         h->step();
     }
     stopMidi(h->w);
