@@ -22,6 +22,7 @@ import bisect
 import collections
 import ctypes
 import functools
+import math
 import os
 import shutil
 import signal
@@ -274,6 +275,7 @@ class Timeline:
         self.frames = frames
         self.clocks = [f.clock for f in frames]
         self.skip = list(skip)
+        self.slips = 0   # notes played late by a frame longer than the lead
 
     def _bracket(self, m):
         hi = bisect.bisect_left(self.clocks, m)
@@ -324,7 +326,29 @@ class Timeline:
         if not at:
             return None
         s, doubt = at
-        return (s - self.phase - BEAT_MS * beat if beat is not None else fold(s - self.phase)), doubt
+        off = s - self.phase - BEAT_MS * beat if beat is not None else fold(s - self.phase)
+        if abs(off) > GRID_SLACK_MS + doubt:
+            slipped = self._slipped(tick, beat)
+            if slipped is not None:
+                return 0.0, slipped
+        return off, doubt
+
+    def _slipped(self, tick, beat):
+        """A frame longer than the lead cannot be hidden: what was due in it plays as soon as the
+        frame sends it, at the frame's own moment. If this tick is such a frame's moment and the
+        beat fell in that frame's step, returns how much of the song the step held (ms)."""
+        i = bisect.bisect_right(self.clocks, tick) - 1
+        if i < 1:
+            return None
+        a, b = self.frames[i - 1], self.frames[i]
+        if b.number != a.number + 1 or b.clock - a.clock <= b.lead or not tick - 10 <= b.clock <= tick:
+            return None
+        first = math.ceil((a.song - self.phase - GRID_SLACK_MS) / BEAT_MS)
+        beats = range(first, math.floor((b.song - self.phase + GRID_SLACK_MS) / BEAT_MS) + 1)
+        if beat is not None and beat not in beats or not beats:
+            return None
+        self.slips += 1
+        return b.song - a.song
 
     def beats(self, tick):
         """The song's time at this tick in beats of the fitted grid (a float), or None."""

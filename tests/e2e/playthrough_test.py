@@ -2,12 +2,11 @@
 """A newcomer's two-minute session with the real game, steered by song time, and the checks made
 afterwards on what it left behind: the song recording, the WAV, the screenshots.
 
-The song time is read from the game's own recording, complete on disk after every message: the
-drum steps follow a fixed pattern, so the number heard so far says which beat the song is on,
-and the recording's clock (milliseconds since it began) says how long ago. To cover two minutes
-of song in a short test, F is held for bursts while nothing needs watching; each frame then
-advances the song by the longest step, and after each burst the session waits for the next drum
-step to know the song time again.
+The song time is read from the game's frame report, which says what each frame on screen shows.
+To cover two minutes of song in a short test, F is held for bursts while nothing needs watching;
+each frame then advances the song by the longest step. Screenshots are judged by the song times
+of the frames that may be on screen while they are taken, and the recording's notes by the song
+times they were played for (the driver's Timeline), so a slow or stalled frame misleads neither.
 """
 import glob
 import os
@@ -16,10 +15,9 @@ import struct
 import threading
 import time
 
-from game_driver import (BEAT_MS, Failure, Input, Picture, caption_lines_at, caption_rows, check,
-                         drum_step_beats, fail, keep, main, read_recording)
+from game_driver import (Failure, Input, Picture, Timeline, caption_lines_at, caption_rows, check, drum_step_beats,
+                         keep, main, read_recording)
 
-FIRST_FRAME_MS = 17     # the first frame of play is 1/60 s long and falls on beat 0
 LOOK_AFTER_MS = 900     # each caption is looked at this long after it comes up
 
 
@@ -32,7 +30,7 @@ class Session:
         self.run, self.name = run, name
         self.record = run.path(name + ".mid")
         self.events = []                  # (what, wall ns, name) in order
-        self.f_up_tick = -1
+        self.shots = []                   # (name, earliest, latest song ms it may show)
         # Tenths of a song ms a wall ms with F held, learnt per burst. F gives 0.125 s of song a
         # frame, and the first guess allows for 120 frames a second so the first burst cannot overshoot.
         self.rate10 = 150
@@ -100,19 +98,9 @@ class Session:
 
     # ---- song time ----
     def song_ms(self):
-        """The song time now. After a burst of F it waits for the first drum step heard since,
-        which fixes the beat again."""
-        beats = drum_step_beats()
-        for _ in range(250):
-            steps = self.read().drum_steps()
-            if not steps:
-                check(self.f_up_tick < 0, "%s: no drum step heard after holding F" % self.name)
-                return (wall_ns() - self.click_ns) // 1_000_000
-            tick = steps[-1][0]
-            if tick > self.f_up_tick + 60:
-                return beats[len(steps) - 1] * BEAT_MS + FIRST_FRAME_MS + self.tick_of(wall_ns()) - tick
-            time.sleep(0.02)
-        fail("%s: no drum step within 5 s after F was let go" % self.name)
+        """The song time of the frame on screen; 0 until play shows."""
+        frame = self.game.shown()
+        return frame.song if frame and not frame.menu else 0
 
     def hold_f(self, ms):
         self.log("F_DOWN")
@@ -120,7 +108,6 @@ class Session:
         time.sleep(ms / 1000)
         self.game.keyup("f")
         self.log("F_UP")
-        self.f_up_tick = self.tick_of(self.events[-1][1])
 
     def advance_to(self, target):
         """Lets the song run to that song time, in bursts of F while it is far off."""
@@ -132,8 +119,7 @@ class Session:
             if gap <= self.f_gap_ms:
                 time.sleep(gap / 1000)
                 return
-            # F only once the first drum step has been heard: before it the song time is known
-            # only from the click.
+            # F only once the first drum step has been heard.
             if now < 3400:
                 time.sleep((3400 - now) / 1000)
                 continue
@@ -148,9 +134,8 @@ class Session:
             self.rate10 = max(10, gained * 125 // (burst * 10))
 
     def grab(self, name):
-        before = wall_ns()
-        self.run.grab_raw(name)
-        self.log("GRAB", (before + wall_ns()) // 2, name)
+        _, earliest, latest = self.game.grab(name)
+        self.shots.append((name, earliest, latest))
 
     def escape(self):
         self.log("ESCAPE")
@@ -202,58 +187,38 @@ class Session:
         """(tick, beat) of every drum step recorded."""
         return list(zip([t for t, *_ in self.song.drum_steps()], drum_step_beats()))
 
-    def normal_stretches(self):
-        """Stretches of the run at normal speed as (from, to) recording ticks: from the click (or
-        a little after F was let go) to the next burst of F (or the end)."""
+    def fast_stretches(self):
+        """Stretches of the run with F held, as (from, to) recording ticks, to a little after F
+        was let go (the game sees it a frame later)."""
         stretches, start = [], None
         for what, ns, _ in self.events:
-            if what == "CLICK":
+            if what == "F_DOWN":
                 start = self.tick_of(ns)
-            elif what == "F_DOWN":
-                stretches.append((start, self.tick_of(ns)))
-                start = None
             elif what == "F_UP":
-                start = self.tick_of(ns) + 100
-            elif what == "ESCAPE" and start is not None:
-                stretches.append((start, self.tick_of(ns)))
+                stretches.append((start, self.tick_of(ns) + 300))
         return stretches
 
-    def grid_problems(self, slack=35):
-        """The first drum step 16 beats after the click, and in every stretch at normal speed all
-        of them on one beat grid, within a frame or two (the test build runs at 20 to 40 frames a
-        second under load, and a note leaves on the first frame after its beat). The grid's beat
-        is 200 ms, or up to a quarter longer while slow time runs; fitted to a stretch of a second
-        or two it comes out within 20 ms of that."""
+    def grid_problems(self):
+        """The first drum step 16 beats after the click, and every drum step on its beat of the
+        0.2 s grid, at normal speed, in slow time and with F held alike: each is placed on the song
+        time it was played for by the frames seen around it, which also tell the lead it was
+        played with."""
         problems = []
         drums = self.drum_ticks()
         if drums:
             first = drums[0][0] - self.tick_of(self.click_ns)
             if not 3000 <= first <= 3700:
                 problems.append("first drum step %d ms after the click, not 3200" % first)
-        checked, widest = 0, 0
-        for lo, hi in self.normal_stretches():
-            inside = [(t, b) for t, b in drums if lo <= t <= hi]
-            checked += len(inside)
-            n = len(inside)
-            if n < 3:
-                continue
-            sb = sum(b for _, b in inside)
-            st = sum(t for t, _ in inside)
-            sbb = sum(b * b for _, b in inside)
-            sbt = sum(b * t for t, b in inside)
-            beat = (n * sbt - sb * st) / (n * sbb - sb * sb)
-            at = (st - beat * sb) / n
-            off = max(abs(t - at - beat * b) for t, b in inside)
-            widest = max(widest, off)
-            if not 180 <= beat <= 260 or off > slack:
-                problems.append("between ticks %d and %d the drum steps keep a beat of %.0f ms, up to %.0f ms off it"
-                                % (lo, hi, beat, off))
-        print("%s: %d drum steps, %d of them at normal speed, at most %.0f ms off the grid"
-              % (self.name, len(drums), checked, widest))
+        timeline = Timeline(self.game.frames.in_play(), self.fast_stretches())
+        timeline.fit(drums)
+        off, placed, widest = timeline.grid_problems(drums, "drum step")
+        problems += off[:10]
+        print("%s: %d drum steps, %d of them placed on the song's time, at most %.1f ms off their beats"
+              % (self.name, len(drums), placed, widest))
         if len(drums) < 100:
             problems.append("only %d drum steps recorded" % len(drums))
-        if checked < 30:
-            problems.append("only %d drum steps heard at normal speed" % checked)
+        if placed < 30:
+            problems.append("only %d drum steps placed on the song's time" % placed)
         return problems
 
     def wav_problems(self, wav):
@@ -300,37 +265,22 @@ class Session:
         print("%s: %d drum steps heard, before the first one the loudest sample was %d" % (self.name, heard, quiet))
         return problems
 
-    def grab_song_times(self):
-        """(name, song ms) of each screenshot, from the drum step before it: every screenshot is
-        taken at normal speed after a drum step has been heard, or before the first drum step
-        and any F at all."""
-        drums = self.drum_ticks()
-        times = []
-        for what, ns, name in self.events:
-            if what != "GRAB" or not drums:
-                continue
-            g = self.tick_of(ns)
-            i = 0
-            while i + 1 < len(drums) and drums[i + 1][0] <= g:
-                i += 1
-            times.append((name, drums[i][1] * BEAT_MS + FIRST_FRAME_MS + g - drums[i][0]))
-        return times
-
     def caption_problems(self):
         """Both lines of each caption must glow in its screenshot where the game draws them at
         that moment, as wide as their text."""
         problems = []
         rows = caption_rows()
-        for name, t in self.grab_song_times():
+        for name, earliest, latest in self.shots:
             i = int(name.split("_")[1])
             start, texts = rows[i]
-            age = t - start * 1000
+            age = earliest - start * 1000
             # Shown fully: up for a moment, and still up a second (the fade) after the next tenth.
-            later = {line[0] for line in caption_lines_at(t / 1000 + 1.1)}
+            later = {line[0] for line in caption_lines_at(latest / 1000 + 1.1)}
             if age < 200 or not set(texts) <= later:
-                problems.append("caption %d (%s) was looked at %d ms after it came up, not while it shows fully"
-                                % (i, " / ".join(texts), age))
+                problems.append("caption %d (%s) was looked at %.0f to %.0f ms after it came up, not while it shows "
+                                "fully" % (i, " / ".join(texts), age, latest - start * 1000))
                 continue
+            t = (earliest + latest) / 2
             picture = Picture(self.run.path(name + ".xwd"))
             for text, scale, x, top, _ in caption_lines_at(t / 1000):
                 if text not in texts or not text.strip():
@@ -352,7 +302,8 @@ class Session:
         """The screenshots in which a caption line glows: a run of caption-coloured columns in
         either line's rows wider than a short word (the shortest line is nine characters)."""
         seen = []
-        for name, t in self.grab_song_times():
+        for name, earliest, _ in self.shots:
+            t = earliest
             picture = Picture(self.run.path(name + ".xwd"))
             for top in (140, 290):
                 _, x0, x1, columns = picture.caption_ink(top, 100)
