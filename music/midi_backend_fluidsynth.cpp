@@ -47,6 +47,7 @@ struct MidiSynth {
     // An output that stopped pulling sound is closed; until it opens again nothing is scheduled.
     std::string driverName;
     bool outputLost = false;
+    bool reopened = false;     // opened again after a loss: its server may take a while to pull
     double lastReopen = 0;     // frame clock of the last try
 
     // Per channel and key the tick of the last event, and whether it was a note on; per channel
@@ -279,12 +280,16 @@ AudioOutputChange reopenOutput(MidiSynth& s, double now) {
     s.driver = new_fluid_audio_driver(s.settings, s.synth);
     if (!s.driver) return AudioOutputChange::None;
     s.outputLost = false;
+    s.reopened = true;
     s.movedSinceOpen = false;
     s.tickAtOpen = fluid_sequencer_get_tick(s.sequencer);
     s.clockFollowed = false;  // the sample clock stood still meanwhile: find it again
     followSynthClock(s, now, true);
     return AudioOutputChange::Back;
 }
+
+// A reopened output whose server has not started pulling sound yet: its sample clock stands.
+bool awaitingSound(const MidiSynth& s) { return s.reopened && !s.movedSinceOpen; }
 
 void releaseSynth(MidiSynth* s) {
     closeSynth(*s);
@@ -349,6 +354,8 @@ void playOnSynthAt(MidiSynth& s, uint32_t message, double playTime, const Instru
                    int slotCount) {
     if (!s.synth || !s.sequencer || s.outputLost) return;
     const int status = message & 0xf0;
+    // Notes sent before a reopened output pulls sound would all come at once when it starts.
+    if (awaitingSound(s) && status != 0xc0) return;
     const int channel = message & 0x0f;
     const int data1 = (message >> 8) & 0x7f;
     const int data2 = (message >> 16) & 0x7f;
@@ -428,7 +435,9 @@ AudioOutputChange followSynthClock(MidiSynth& s, double now, bool silent) {
     s.lastFollow = now;
     const double most = PlayingFollowRate * elapsed;
     const double away = top - s.clockOffset;
-    if (silent)
+    if (awaitingSound(s))
+        s.clockOffset = measured;  // nothing waits to be played: straight to where the clock stands
+    else if (silent)
         s.clockOffset = top;
     else if (std::abs(away) > FurthestFromTop)
         s.clockOffset = top - std::copysign(FurthestFromTop, away);
