@@ -3,7 +3,7 @@
 screen pixels from the top-left corner; colour values are 0 to 255."""
 import time
 
-from game_driver import Picture, check, keep, main, now_ms
+from game_driver import Picture, check, keep, main
 
 BLUE_LETTERS = lambda r, g, b: b > 191 and r < 153 and g < 153   # the menu items' letters
 # A band through the middle of each item, tall enough for either size.
@@ -48,15 +48,14 @@ def scenario_menu_and_play(run):
         check(wide * 100 > narrow * 110, "%s under the pointer is not larger (%d vs %d)" % (item, wide, narrow))
 
     game.click(1)
-    started = now_ms()
     time.sleep(0.3)
     game.move(-3000, 0)   # the cannon to the leftmost blue lane, lane 4
     time.sleep(0.7)
     play_start = run.grab_raw("play_start")
-    # Drum invaders swing in over the far end within the first four seconds. Screens are grabbed
-    # quickly and looked at afterwards.
+    # Drum invaders swing in over the far end within the first four seconds of song. Screens are
+    # grabbed quickly and looked at afterwards.
     grabs = []
-    while now_ms() - started < 3900:
+    while game.shown().song < 3900:
         grabs.append(run.grab_raw("incoming_%d" % len(grabs)))
         time.sleep(0.15)
     keep(play_start, "picture_play_start")
@@ -103,19 +102,19 @@ def scenario_menu_and_play(run):
 
 def scenario_tutorial_caption(run):
     """A player chooses Tutorial: its first caption glows over the field in the first two
-    seconds and has faded out by the fourth."""
+    seconds of song and has faded out by the fourth."""
     run.start_display()
     game = run.start_game()
     game.wait_for_menu()
-    started = game.choose("Tutorial")
-    time.sleep(0.8)
-    early, early_at = run.grab_raw("caption"), now_ms() - started
-    time.sleep(3.2)
-    late, late_at = run.grab_raw("caption_gone"), now_ms() - started
+    game.choose("Tutorial")
+    game.wait_for_song(800)
+    early, _, early_at = game.grab("caption")
+    game.wait_for_song(4000)
+    late, late_at, _ = game.grab("caption_gone")
     keep(early, "picture_tutorial_caption")
     keep(late, "picture_tutorial_caption_gone")
-    check(early_at < 2000, "first screenshot came late, at %d ms" % early_at)
-    check(late_at > 3600, "second screenshot came early, at %d ms" % late_at)
+    check(early_at < 2000, "first screenshot came late, at %d ms of song" % early_at)
+    check(late_at > 3600, "second screenshot came early, at %d ms of song" % late_at)
     # The caption's letters: blue glyphs inside a white glow, at most three quarters opaque over
     # the dark sky. The band is its left part, clear of the lanes' far end.
     letters = lambda r, g, b: b > 64 and b > r + 25
