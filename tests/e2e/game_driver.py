@@ -284,8 +284,9 @@ class Timeline:
         return self.frames[hi - 1], self.frames[hi]
 
     def song_at(self, tick):
-        """(song ms, uncertainty ms) that a message played at this tick of the recording was sent
-        for, or None where the frames seen do not tell."""
+        """(song ms, uncertainty ms of song, ms of song a ms of the clock there) that a message
+        played at this tick of the recording was sent for, or None where the frames seen do not
+        tell."""
         near = self.frames[min(bisect.bisect_left(self.clocks, tick), len(self.frames) - 1)] if self.frames else None
         if not near:
             return None
@@ -301,32 +302,38 @@ class Timeline:
         # Frames unseen in between may have had a lead between the two seen.
         spread = abs(b.lead - a.lead)
         if b.number == a.number + 1:
-            return a.song + (m - a.clock) * (b.song - a.song) / (b.clock - a.clock), spread
+            rate = (b.song - a.song) / (b.clock - a.clock)
+            return (a.song + (m - a.clock) * rate, spread * rate, rate) if rate > 0 else None
         if any(lo <= b.clock and a.clock <= to for lo, to in self.skip):
             return None
         if (b.clock - a.clock) - (b.song - a.song) < -1.0:
             return None   # the song ran faster than the clock
         earliest, latest = b.song - (b.clock - m), a.song + (m - a.clock)
-        return (earliest + latest) / 2, abs(latest - earliest) / 2 + spread
+        return (earliest + latest) / 2, abs(latest - earliest) / 2 + spread, 1.0
 
     def fit(self, drums):
         """Fits the beat grid's phase once, on the drum steps [(tick, beat)] placed most exactly;
         returns the number placed."""
         placed = [(beat, at) for tick, beat in drums for at in [self.song_at(tick)] if at]
         check(placed, "no drum step could be placed on the song's time")
-        exact = [(beat, s) for beat, (s, doubt) in placed if doubt <= 1.0] or [(b, s) for b, (s, _) in placed]
+        # At normal speed, where a millisecond of the recording's rounding is one of song.
+        exact = [(beat, s) for beat, (s, doubt, rate) in placed if doubt <= 1.0 and rate <= 1.01] or \
+            [(b, s) for b, (s, _, _) in placed]
         offsets = sorted(s - BEAT_MS * beat for beat, s in exact)
         self.phase = offsets[len(offsets) // 2]
         return len(placed)
 
     def off_beat(self, tick, beat=None):
         """(ms off its beat, or off the nearest beat when none is given; how exactly that is
-        known) for a message played at this tick, or None where the frames do not tell."""
+        known) for a message played at this tick, or None where the frames do not tell. Both are
+        in milliseconds of the recording's clock: where the song ran faster (F held) or slower
+        than the clock, its song time is scaled back."""
         at = self.song_at(tick)
         if not at:
             return None
-        s, doubt = at
+        s, doubt, rate = at
         off = s - self.phase - BEAT_MS * beat if beat is not None else fold(s - self.phase)
+        off, doubt = off / rate, doubt / rate
         if abs(off) > GRID_SLACK_MS + doubt:
             slipped = self._slipped(tick, beat)
             if slipped is not None:
@@ -393,7 +400,7 @@ class Picture:
 
     def __init__(self, path, *options):
         """options: ImageMagick's, applied on reading (e.g. "-alpha", "extract")."""
-        self.path = path
+        self.path, self.options = path, options
         data = subprocess.run(["convert", path, *options, "-depth", "8", "ppm:-"], check=True,
                               stdout=subprocess.PIPE).stdout
         fields, pos = [], 0
@@ -413,8 +420,9 @@ class Picture:
 
     @functools.cached_property
     def grey(self):
-        p = self.pixels
-        return bytes((p[i] + p[i + 1] + p[i + 2]) // 3 for i in range(0, len(p), 3))
+        """(r + g + b) // 3 of every pixel, from ImageMagick: the same in a fraction of the time."""
+        return subprocess.run(["convert", self.path, *self.options, "-grayscale", "Average", "-depth", "8", "gray:-"],
+                              check=True, stdout=subprocess.PIPE).stdout
 
     def rgb(self, x, y):
         i = 3 * (y * self.width + x)
@@ -594,6 +602,18 @@ class Game:
             check(self.alive(), "%s: the game ended before %d ms of song" % (self.name, ms))
             time.sleep(0.005)
         fail("%s: the song did not reach %d ms within %d s" % (self.name, ms, timeout))
+
+    def wait_frames(self, count=2, timeout=30):
+        """Waits until count more frames have been shown: input sent before now has been seen."""
+        first = self.shown()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            frame = self.shown()
+            if frame and (not first or frame.number >= first.number + count):
+                return frame
+            check(self.alive(), "%s: the game ended" % self.name)
+            time.sleep(0.005)
+        fail("%s: no new frame within %d s" % (self.name, timeout))
 
     def longest_frame(self):
         """The longest step (ms) between two frames of play seen one after the other: how late the

@@ -15,9 +15,10 @@ import struct
 import threading
 import time
 
-from game_driver import (Failure, Input, Picture, Timeline, caption_lines_at, caption_rows, check, drum_step_beats,
-                         keep, main, read_recording)
+from game_driver import (BEAT_MS, GRID_SLACK_MS, Failure, Input, Picture, Timeline, caption_lines_at, caption_rows,
+                         check, drum_step_beats, keep, main, read_recording)
 
+FIRST_DRUM_MS = 16 * BEAT_MS   # of song: the first drum invader lands 16 beats into play
 LOOK_AFTER_MS = 900     # each caption is looked at this long after it comes up
 
 
@@ -199,17 +200,17 @@ class Session:
         return stretches
 
     def grid_problems(self):
-        """The first drum step 16 beats after the click, and every drum step on its beat of the
+        """The first drum step 16 beats into play, and every drum step on its beat of the
         0.2 s grid, at normal speed, in slow time and with F held alike: each is placed on the song
         time it was played for by the frames seen around it, which also tell the lead it was
         played with."""
         problems = []
         drums = self.drum_ticks()
-        if drums:
-            first = drums[0][0] - self.tick_of(self.click_ns)
-            if not 3000 <= first <= 3700:
-                problems.append("first drum step %d ms after the click, not 3200" % first)
+        check(drums, "%s: no drum step recorded" % self.name)
         timeline = Timeline(self.game.frames.in_play(), self.fast_stretches())
+        first = timeline.song_at(drums[0][0])
+        if not first or abs(first[0] - FIRST_DRUM_MS) > GRID_SLACK_MS:
+            problems.append("first drum step at %s ms of song, not %d" % (first and round(first[0]), FIRST_DRUM_MS))
         timeline.fit(drums)
         off, placed, widest = timeline.grid_problems(drums, "drum step")
         problems += off[:10]

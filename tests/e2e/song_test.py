@@ -15,11 +15,10 @@ def start_recorded(run, name):
     return game
 
 
-def opening_problems(song, since_click, timeline):
+def opening_problems(song, timeline):
     """What is wrong with the song's opening: the seven program changes, silence for the 16 beats
     the first drum invader needs to land, then the kick with the first bass note on both bass
-    channels, and every drum step and bass note on the beat grid from then on. since_click is the
-    wall time from the click to Escape; the recording ends as Escape is seen."""
+    channels, and every drum step and bass note on the beat grid from then on."""
     problems = []
     notes = song.notes
     kinds = [r[2] if r[2] != "Note_on_c" or int(r[5]) > 0 else "" for r in song.rows if len(r) > 2]
@@ -39,9 +38,9 @@ def opening_problems(song, since_click, timeline):
     # Play starts after start-up, and nothing sounds for 16 beats.
     if first - song.programs[-1][0] < 16 * BEAT_MS:
         problems.append("first note %d ms after start-up" % (first - song.programs[-1][0]))
-    after_click = first - LEAD_MS - (song.end - since_click)
-    if not 2900 <= after_click <= 3600:
-        problems.append("first note about %d ms after the click, not 3200" % after_click)
+    at = timeline.song_at(first)
+    if not at or abs(at[0] - 16 * BEAT_MS) > GRID_SLACK_MS:
+        problems.append("first note at %s ms of song, not %d" % (at and round(at[0]), 16 * BEAT_MS))
     steps = drum_keys()
     drums = len(song.drum_steps())
     grid = [(t, None) for t, ch, key, _ in notes if (ch == 10 and key in steps) or ch in (1, 2)]
@@ -63,14 +62,13 @@ def play_opening(run, item):
     screenshot one second in, presses Escape; returns the recording's problems and the shot."""
     name = item.lower()
     game = start_recorded(run, name)
-    clicked = game.choose(item)
+    game.choose(item)
     game.wait_for_song(1000)
     shot, _, _ = game.grab(name)
     game.wait_for_song(6500)
-    escaped = now_ms()
     game.escape(10)
     song = read_recording(run.path(name + ".mid"))
-    return opening_problems(song, escaped - clicked, timeline_of(game, song)), shot
+    return opening_problems(song, timeline_of(game, song)), shot
 
 
 def caption_band_brightness(path):

@@ -128,13 +128,15 @@ class Session:
         self.game.point_at_item(item)
         keep(self.run.grab_raw("menu"), os.path.join("waves_" + self.name, "menu"))
         self.game.choose(item)
-        time.sleep(0.3)
+        self.game.wait_for_song(0)   # play shows, with the pointer captured
+        self.game.wait_frames()
 
     def pointer_to(self, x):
+        # Each move seen in a frame of its own, however slowly the frames come.
         self.game.move(-3000, 0)  # play holds the pointer at x = 10
-        time.sleep(0.2)
+        self.game.wait_frames()
         self.game.move(x - 10, 0)
-        time.sleep(0.2)
+        self.game.wait_frames()
 
     def look(self, index):
         path = self.run.grab_raw("frame_%03d" % index)
@@ -170,8 +172,10 @@ class Session:
                 continue
             if seconds >= until:
                 return
+            # Bursts long enough for the song they aim at however slow the frames come (F gives a
+            # frame's worth of song, at most 0.125 s, whatever the frame's length).
             advance = max(seconds - last, 0.3)
-            burst = min(0.5, max(0.03, burst * per_burst / advance))
+            burst = min(1.5, max(0.03, burst * per_burst / advance))
             last = seconds
         fail("the song did not reach %d s within the time allowed" % until)
 
@@ -296,8 +300,9 @@ def scenario_play(run):
         # held a weak shot leaves only for a latched right press.
         s.game.release(3)
         s.game.move(128 if (index // 7) % 2 == 0 else -128, 0)
-        time.sleep(0.05)
+        s.game.wait_frames()   # the release seen before the next press
         s.game.press(3)
+        s.game.wait_frames()
 
     s.race_to(120, sweep_and_click, per_burst=3.0)
     s.game.release(1)
