@@ -283,20 +283,27 @@ class Session:
                 continue
             t = (earliest + latest) / 2
             picture = Picture(self.run.path(name + ".xwd"))
+            # The caption wobbles: where a line is drawn, from the first frame that may be on the
+            # screenshot to the last.
+            spans = {}
+            for moment in (earliest, latest):
+                for text, scale, x, _, _ in caption_lines_at(moment / 1000):
+                    glyph = 16 * scale   # a character cell is 16 x 32 at scale 1
+                    spans.setdefault(text, []).append((x + (len(text) - len(text.lstrip())) * glyph,
+                                                       x + len(text.rstrip()) * glyph))
             for text, scale, x, top, _ in caption_lines_at(t / 1000):
                 if text not in texts or not text.strip():
                     continue
-                glyph = 16 * scale   # a character cell is 16 x 32 at scale 1
-                left = x + (len(text) - len(text.lstrip())) * glyph
-                right = x + len(text.rstrip()) * glyph
+                glyph = 16 * scale
+                lefts, rights = [l for l, _ in spans[text]], [r for _, r in spans[text]]
                 count, x0, x1, _ = picture.caption_ink(int(top) - 3, int(2 * glyph) + 6)
                 letters = len(text.replace(" ", ""))
                 if count < (letters - 1) * 250:
                     problems.append("caption %d: \"%s\" not on screen at %d ms of song (%d caption pixels)"
                                     % (i, text, t, count))
-                elif not (-20 <= x0 - left <= 20 and -24 <= x1 - right <= 20):
-                    problems.append("caption %d: \"%s\" glows from x %d to %d at %d ms of song, where it is drawn "
-                                    "from %d to %d" % (i, text, x0, x1, t, left, right))
+                elif not (min(lefts) - 20 <= x0 <= max(lefts) + 20 and min(rights) - 24 <= x1 <= max(rights) + 20):
+                    problems.append("caption %d: \"%s\" glows from x %d to %d at %.0f to %.0f ms of song, where it is "
+                                    "drawn from %d to %d" % (i, text, x0, x1, earliest, latest, min(lefts), max(rights)))
         return problems
 
     def captions_seen(self):

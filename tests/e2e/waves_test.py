@@ -158,7 +158,7 @@ class Session:
     def race_to(self, until, between=None, per_burst=1.5):
         """F bursts until the HUD shows `until` seconds of song, each aiming at per_burst seconds."""
         burst, last, index = 0.1, 0, 0
-        deadline = time.monotonic() + 200
+        deadline = time.monotonic() + 400   # 120 s of song took 175 s on two busy cores
         while time.monotonic() < deadline:
             if between:
                 between(index)
