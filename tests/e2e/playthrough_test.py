@@ -118,7 +118,7 @@ class Session:
             if gap <= 20:
                 return
             if gap <= self.f_gap_ms:
-                time.sleep(gap / 1000)
+                self.game.wait_for_song(target)
                 return
             # F only once the first drum step has been heard.
             if now < 3400:

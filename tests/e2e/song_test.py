@@ -234,8 +234,11 @@ def combat_problems(song, holds, timeline, frame, end_song):
         if (key, second, vel) != (61, 57, 60):
             bad.append("weak-shot chord %d+%d at %d ms, not 61+57" % (key, second, t))
         if prev is not None:
-            if not 200 - 2 * slack <= gap(prev, t) <= 200 + 2 * slack:
-                bad.append("weak shots %.0f ms of song apart at %d ms" % (gap(prev, t), t))
+            apart = gap(prev, t)
+            # The first may leave at once, in the first half of a beat; every later one on a beat.
+            if not 200 - 2 * slack <= apart <= 200 + 2 * slack and \
+                    not (chords == 1 and 100 - 2 * slack <= apart <= 200 + 2 * slack):
+                bad.append("weak shots %.0f ms of song apart at %d ms" % (apart, t))
             if not on_grid(t):
                 bad.append("weak shot at %d ms is %+.0f ms off the beat grid" % (t, off_grid(t)))
         prev, chords = t, chords + 1
