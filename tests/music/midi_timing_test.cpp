@@ -424,7 +424,7 @@ TEST(SynthClock, TheMappingHoldsStillUnderTheReadingsScatterAndFollowsASlip) {
     UnevenFrames uneven;
     double t = 0;
     auto frame = [&] {
-        const double step = uneven.next();
+        const double step = uneven.next(0.005f, 0.045f);
         t += step;
         renderUpTo(t);
         clock.timer = t;
