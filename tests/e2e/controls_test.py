@@ -22,8 +22,13 @@ def start(run, name, **env):
 
 
 def keys(game, *names, pause=0.15):
+    """Taps each key, held down until a frame has seen it and let go as long: the game reads the
+    keys once a frame, and a tap shorter than a frame on a busy machine would be lost."""
     for name in names:
-        game.key(name)
+        game.keydown(name)
+        game.wait_frames()
+        game.keyup(name)
+        game.wait_frames()
         time.sleep(pause)
 
 
