@@ -115,6 +115,8 @@ struct AudioLead {
     float aim = 0.030f;               // where L is heading, a beat's millisecond at a time
     bool fixed = false;               // set by BEATLANES_AUDIO_AHEAD_MS; never follows the frames
     int32_t beatSeen = -1;            // beatIndex when L last moved (it moves 1 ms a beat)
+    double lowSince = -1.0;           // timer reading since which the frames need far less than
+                                      // the aim; negative while they do not
     double frameEnds[FrameHistoryCapacity] = {};   // timer reading at the end of each frame, s
     float frameSteps[FrameHistoryCapacity] = {};   // real length of each frame, s
     int32_t frameCount = 0;           // frames in the ring

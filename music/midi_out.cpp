@@ -59,9 +59,10 @@ constexpr float ShortestLead = 0.030f;    // seconds: sound 36 ms behind the pic
 constexpr float LongestLead = 0.250f;
 constexpr float LeadPerFrame = 1.5f;      // times the 95th percentile of recent frame times
 constexpr float LeadStepPerBeat = 0.001f; // how far L may move in one beat while music sounds
-constexpr double FrameWindow = 2.0;       // seconds of frame times L looks at
-constexpr float LeadHeadroom = 1.2f;      // L goes this far past what the frames need, and comes
-constexpr float LeadSlack = 0.75f;        // back down only once they need less than this of it
+constexpr double FrameWindow = 4.0;       // seconds of frame times L looks at
+constexpr float LeadHeadroom = 1.3f;      // L goes this far past what the frames need, and comes
+constexpr float LeadSlack = 0.6f;         // back down only once they have needed less than this
+constexpr double LeadSlackHold = 10.0;    // of it for this many seconds of play in a row
 
 // The frame clock now; before the first frame (start-up) it is read afresh.
 double frameClockNow() { return readTimer(); }
@@ -134,7 +135,7 @@ void noteFrame(AudioLead& lead, double end, double length) {
     lead.frameCount = std::min(lead.frameCount + 1, FrameHistoryCapacity);
 }
 
-// 1.5 times the 95th percentile of the frames of the last two seconds: the least L that hides them.
+// 1.5 times the 95th percentile of the frames of the last four seconds: the least L that hides them.
 float leadNeeded(const AudioLead& lead, double now) {
     float recent[FrameHistoryCapacity];
     int n = 0;
@@ -146,12 +147,21 @@ float leadNeeded(const AudioLead& lead, double now) {
     return LeadPerFrame * recent[rank];
 }
 
-// Where L heads for: a little more than is needed, within 30 to 250 ms, so that the frame times'
-// ups and downs on a busy machine do not move it to and fro. The aim moves only when the frames
-// need more than it, or much less.
-float leadAim(AudioLead& lead, float needed) {
-    if (needed > lead.aim || needed < LeadSlack * lead.aim)
-        lead.aim = std::clamp(LeadHeadroom * needed, ShortestLead, LongestLead);
+// Where L heads for: a third more than is needed, within 30 to 250 ms. Every change of L while the
+// song plays shifts the notes after it against those before (by a millisecond a beat, which is not
+// heard as a stumble, but the groove is no longer where it was), so once the song has begun the
+// aim moves up as soon as the frames need more than it, and down only once they have needed much
+// less for ten seconds in a row: the ups and downs of frame times on a busy machine leave it be.
+// Before the song it simply follows the frames.
+float leadAim(AudioLead& lead, float needed, double now, bool silent) {
+    const float aim = std::clamp(LeadHeadroom * needed, ShortestLead, LongestLead);
+    const bool low = needed < LeadSlack * lead.aim;
+    if (!low) lead.lowSince = -1.0;
+    else if (lead.lowSince < 0.0) lead.lowSince = now;
+    if (silent || needed > lead.aim || (low && now - lead.lowSince >= LeadSlackHold)) {
+        lead.aim = aim;
+        lead.lowSince = -1.0;
+    }
     return lead.aim;
 }
 
@@ -255,7 +265,7 @@ void updateMidiTiming(World& w) {
     if (w.lastFrameTime >= 0.0) noteFrame(lead, w.lastFrameTime, w.frameRealStep);
     const bool silent = musicIsSilent(w, now);
     if (!lead.fixed) {
-        const float target = leadAim(lead, leadNeeded(lead, now));
+        const float target = leadAim(lead, leadNeeded(lead, now), now, silent);
         if (silent) {
             lead.seconds = target;
         } else if (w.beatIndex > lead.beatSeen) {

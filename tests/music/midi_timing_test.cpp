@@ -49,8 +49,8 @@ struct FramePlan {
 };
 
 const FramePlan Plans[] = {
-    {"steady 60 fps", 1.0f / 60.0f, 0.030f},
-    {"steady 20 fps", 0.05f, 0.090f},
+    {"steady 60 fps", 1.0f / 60.0f, 0.0325f},
+    {"steady 20 fps", 0.05f, 0.0975f},
     {"5 to 45 ms", 0.0f, 0.0f},
     // A loaded machine: a beat may start a note again in the frame in which its old length runs out.
     {"5 to 125 ms", 0.0f, 0.0f, 0.125f},
@@ -88,7 +88,7 @@ TEST(MusicalTime, SongAndShotNotesFallOnTheBeatGridHoweverTheFramesCome) {
             EXPECT_LT(offGrid(musical, phase, Beat), 1e-4) << "channel " << n.channel << " key " << n.key
                                                            << " at beat " << n.beat;
             if (plan.lead > 0) {
-                EXPECT_FLOAT_EQ(n.onLead, plan.lead);
+                EXPECT_NEAR(n.onLead, plan.lead, 1e-6);
                 EXPECT_LT(offGrid(n.onPlayTime, phase + plan.lead, Beat), 1e-4);
             }
         }
@@ -197,45 +197,71 @@ std::vector<float> leadPerBeat(Harness& h, int32_t untilBeat) {
     return leads;
 }
 
-// L covers one and a half slow frames with a fifth to spare, within 30 to 250 ms; once the song
-// has begun it moves 1 ms a beat at most, so the change is never heard as a stumble; before, it
-// jumps.
+// L covers one and a half slow frames with a third to spare, within 30 to 250 ms; once the song
+// has begun it moves 1 ms a beat at most, so the change is never heard as a stumble, and it comes
+// down only after ten seconds of much quicker frames; before, it jumps.
 TEST(AudioLead, FollowsTheFrameTimesAMillisecondABeatWhileMusicSounds) {
     Harness h;
     h.frameStep = 0.05f;
     h.step(10);
-    EXPECT_FLOAT_EQ(audioLead(h.w), 0.090f) << "silent on the menu: straight to 1.2 x 1.5 x 50 ms";
+    EXPECT_FLOAT_EQ(audioLead(h.w), 0.0975f) << "silent on the menu: straight to 1.3 x 1.5 x 50 ms";
     h.frameStep = 1.0f / 60.0f;
-    h.step(130);  // two seconds and more of quick frames
+    h.step(250);  // four seconds and more of quick frames
+    EXPECT_NEAR(audioLead(h.w), 0.0325f, 1e-6) << "1.3 x 1.5 x 16.7 ms";
+    h.frameStep = 0.01f;
+    h.step(500);
     EXPECT_FLOAT_EQ(audioLead(h.w), 0.030f) << "the shortest lead";
+    h.frameStep = 1.0f / 60.0f;
     h.startPlay();
     h.runToBeat(40);
-    EXPECT_FLOAT_EQ(audioLead(h.w), 0.030f);
+    const float settled = audioLead(h.w);
+    EXPECT_NEAR(settled, 0.0325f, 1e-6);
 
     h.frameStep = 0.05f;  // the renderer slows to 20 fps
-    const std::vector<float> rising = leadPerBeat(h, 120);
+    const std::vector<float> rising = leadPerBeat(h, 140);
     h.frameStep = 1.0f / 60.0f;
-    const std::vector<float> falling = leadPerBeat(h, 200);
-    float previous = 0.030f;
+    const std::vector<float> falling = leadPerBeat(h, 300);
+    float previous = settled;
     for (const std::vector<float>* leads : {&rising, &falling}) {
         for (float lead : *leads) {
             EXPECT_LE(std::abs(lead - previous), 0.001f + 1e-6f);
             previous = lead;
         }
     }
-    EXPECT_FLOAT_EQ(rising.back(), 0.090f);
-    EXPECT_FLOAT_EQ(falling.back(), 0.030f);
+    EXPECT_FLOAT_EQ(rising.back(), 0.0975f);
+    // Ten seconds of quick frames (50 beats, after the slow ones have left the four seconds looked
+    // at) before it starts down.
+    for (size_t beat = 0; beat < 60; ++beat) EXPECT_FLOAT_EQ(falling[beat], 0.0975f) << "beat " << beat;
+    EXPECT_NEAR(falling.back(), 0.0325f, 1e-6);
 
-    h.frameStep = 0.125f;  // the longest step: 1.2 x 1.5 x 125 ms
-    leadPerBeat(h, 600);
-    EXPECT_FLOAT_EQ(audioLead(h.w), 0.225f);
+    h.frameStep = 0.125f;  // the longest step: 1.3 x 1.5 x 125 ms
+    leadPerBeat(h, 800);
+    EXPECT_FLOAT_EQ(audioLead(h.w), 0.24375f);
     // Frames a little quicker do not bring it down, much quicker ones do.
     h.frameStep = 0.115f;
-    leadPerBeat(h, 700);
-    EXPECT_FLOAT_EQ(audioLead(h.w), 0.225f);
-    h.frameStep = 0.05f;
     leadPerBeat(h, 900);
-    EXPECT_FLOAT_EQ(audioLead(h.w), 0.090f);
+    EXPECT_FLOAT_EQ(audioLead(h.w), 0.24375f);
+    h.frameStep = 0.05f;
+    leadPerBeat(h, 1200);
+    EXPECT_FLOAT_EQ(audioLead(h.w), 0.0975f);
+}
+
+// A busy machine: seconds of slower frames and seconds of quicker ones, by turns. L settles on
+// what the slower ones need and stays there, so the song keeps one grid.
+TEST(AudioLead, FrameTimesThatGoUpAndDownLeaveItSettled) {
+    Harness h;
+    h.frameStep = 0.03f;
+    h.step(10);
+    h.startPlay();
+    h.runToBeat(20);
+    std::vector<float> leads;
+    for (int turn = 0; turn < 12; ++turn) {
+        h.frameStep = turn % 2 ? 0.018f : 0.03f;
+        const std::vector<float> part = leadPerBeat(h, 20 + 15 * (turn + 1));  // 3 s each
+        leads.insert(leads.end(), part.begin(), part.end());
+    }
+    for (size_t beat = 0; beat < leads.size(); ++beat)
+        EXPECT_FLOAT_EQ(leads[beat], 0.0585f) << "beat " << beat << ": 1.3 x 1.5 x 30 ms";
 }
 
 struct FixedLead : testing::Test {
@@ -283,7 +309,7 @@ TEST_F(FixedLead, AValueOutOfRangeIsSaidOnceAndTheLeadFollowsTheFrames) {
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         h->frameStep = 0.05f;
         h->step(5);
-        EXPECT_FLOAT_EQ(audioLead(h->w), 0.090f) << bad;
+        EXPECT_FLOAT_EQ(audioLead(h->w), 0.0975f) << bad;
     }
 }
 
