@@ -8,6 +8,8 @@
 // failed start-up, and the last error FluidSynth logged goes into that report.
 #include <dlfcn.h>
 #include <fluidsynth.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -83,9 +85,17 @@ constexpr double FurthestFromTop = 0.010;    // seconds
 constexpr double StalledOutput = 1.0;       // seconds of a standing sample clock: the output is gone
 constexpr double SlowStart = 5.0;           // as long, when it has not moved since it was opened
 constexpr double ReopenEvery = 1.0;         // seconds between tries to open it again
-// ALSA and PulseAudio: two periods of 128 frames, 5.8 ms of buffered sound.
+// ALSA: two periods of 128 frames, 5.8 ms of buffered sound.
 constexpr int LowLatencyPeriodSize = 128;
 constexpr int LowLatencyPeriods = 2;
+// FluidSynth asks a PulseAudio server for one period as the stream's whole latency, whatever the
+// number of periods, and the server gives a quarter of it to the sink: 128 frames would be
+// 2.9 ms, with the sink waking every 0.7 ms and each refill a round trip through the server's
+// threads and libpulse's. One late wake-up of any of them runs the stream dry, and the server
+// then plays the rest later, so the sound falls behind. 441 frames are 10 ms, with 2.5 ms
+// between refills.
+constexpr int SoundServerPeriodSize = 441;
+constexpr int AudioThreadPriority = 60;  // FluidSynth's own default for its audio thread
 // The file driver writes one period per timer tick of whole milliseconds: 441 frames are exactly
 // 10 ms, so the WAV keeps pace with the wall clock.
 constexpr int FilePeriodSize = 441;
@@ -215,10 +225,34 @@ void configureDriver(MidiSynth& s, const std::string& driver) {
         fluid_settings_setint(s.settings, "audio.period-size", FilePeriodSize);
         return;
     }
-    fluid_settings_setint(s.settings, "audio.period-size", LowLatencyPeriodSize);
+    const bool soundServer = driver == "pulseaudio";
+    fluid_settings_setint(s.settings, "audio.period-size",
+                          soundServer ? SoundServerPeriodSize : LowLatencyPeriodSize);
     fluid_settings_setint(s.settings, "audio.periods", LowLatencyPeriods);
     // Without this PulseAudio would grow the buffer to its own liking, far past 10 ms.
     fluid_settings_setint(s.settings, "audio.pulseaudio.adjust-latency", 0);
+    fluid_settings_setint(s.settings, "audio.realtime-prio", AudioThreadPriority);
+}
+
+// A sound server's client library moves the sound to the server on a thread of its own, which it
+// starts while the output opens and which takes the scheduling of the thread that opened it. On a
+// machine whose cores are busy (a software renderer fills them) that thread, at normal priority,
+// came late often enough to run the stream dry; the synthesizer's own thread is real-time. So the
+// output opens from a thread raised to the synthesizer's real-time priority for the moment; where
+// the system allows no real-time scheduling both stay as they were.
+fluid_audio_driver_t* openOutput(MidiSynth& s, const std::string& driver) {
+    int policy = SCHED_OTHER;
+    sched_param before{};
+    bool raised = false;
+    if (driver == "pulseaudio" && pthread_getschedparam(pthread_self(), &policy, &before) == 0) {
+        sched_param realTime{};
+        realTime.sched_priority = std::clamp(AudioThreadPriority, sched_get_priority_min(SCHED_FIFO),
+                                             sched_get_priority_max(SCHED_FIFO));
+        raised = pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime) == 0;
+    }
+    fluid_audio_driver_t* opened = new_fluid_audio_driver(s.settings, s.synth);
+    if (raised) pthread_setschedparam(pthread_self(), policy, &before);
+    return opened;
 }
 
 void startAudio(MidiSynth& s) {
@@ -227,7 +261,7 @@ void startAudio(MidiSynth& s) {
     for (const std::string& driver : drivers) {
         lastFluidError[0] = '\0';
         configureDriver(s, driver);
-        s.driver = new_fluid_audio_driver(s.settings, s.synth);
+        s.driver = openOutput(s, driver);
         if (s.driver) {
             s.driverName = driver;
             return;
@@ -277,7 +311,7 @@ void loseOutput(MidiSynth& s, double now) {
 AudioOutputChange reopenOutput(MidiSynth& s, double now) {
     if (now - s.lastReopen < ReopenEvery) return AudioOutputChange::None;
     s.lastReopen = now;
-    s.driver = new_fluid_audio_driver(s.settings, s.synth);
+    s.driver = openOutput(s, s.driverName);
     if (!s.driver) return AudioOutputChange::None;
     s.outputLost = false;
     s.reopened = true;
