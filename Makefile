@@ -16,9 +16,7 @@ play: build
 test: deps
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DBEATLANES_WERROR=ON -DBEATLANES_SANITIZE=ON
 	cmake --build build-test -j $(JOBS)
-	# Tests of the real game time notes against the wall clock; on a loaded machine one may miss by
-	# a frame, so a failing test gets one more run before it counts.
-	ctest --test-dir build-test --output-on-failure -j $(JOBS) --repeat until-pass:2
+	ctest --test-dir build-test --output-on-failure -j $(JOBS)
 
 bench:
 	scripts/bench.sh
