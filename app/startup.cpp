@@ -94,12 +94,12 @@ void startSound(World& w) {
 }
 
 void decodeStartupPictures() {
-    decodePictureAhead(FontPicture);
+    decodePictureAhead(FontPicture, PictureUse::FontAlpha);
     for (const char* name : ModelTextureNames) {
-        if (!decodePictureAhead((std::string(name) + ".png").c_str()))
-            decodePictureAhead((std::string(name) + ".jpg").c_str());
+        if (!decodePictureAhead((std::string(name) + ".png").c_str(), PictureUse::Mipmapped))
+            decodePictureAhead((std::string(name) + ".jpg").c_str(), PictureUse::Mipmapped);
     }
-    decodePictureAhead(EarthPicture);
+    decodePictureAhead(EarthPicture, PictureUse::Unscaled);
 }
 
 struct FixedEntity {

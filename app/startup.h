@@ -24,7 +24,8 @@ void startGame(World& w, uint32_t seed);
 // The sound half of that: starts MIDI and gives the channels their instruments. It touches only
 // the World's MIDI fields and needs no window, so the game runs it beside the window's opening.
 void startSound(World& w);
-// Decodes every picture loadAssets will load (see decodePictureAhead): needs no OpenGL context.
+// Decodes every picture loadAssets will load and readies each for its use (see decodePictureAhead):
+// needs no OpenGL context.
 void decodeStartupPictures();
 // Lane layout, glow texture, font, models, the four fixed entities and the Earth picture.
 void loadAssets(World& w);

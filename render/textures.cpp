@@ -1,17 +1,20 @@
 // Textures: finds an image file, decodes it to 8-bit RGBA with stb_image (PNG and JPEG are all the
-// game uses) and uploads it with GLU-built mipmaps. The decoded pixels live only until the upload.
+// game uses) and uploads it with its mipmaps. The decoded pixels live only until the upload.
 #include "render/textures.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 // The one place the decoder is compiled; the rest of the program and the tests link to this copy.
@@ -68,30 +71,6 @@ DecodedImage decodeFirstFound(const char* name) {
     return DecodedImage();
 }
 
-// Pictures decoded ahead on the start-up thread, by name, until a load takes them.
-struct DecodedAhead {
-    std::string name;
-    DecodedImage image;
-};
-std::mutex decodedAheadLock;
-std::vector<DecodedAhead> decodedAhead;
-
-DecodedImage takeDecodedAhead(const char* name) {
-    std::lock_guard<std::mutex> hold(decodedAheadLock);
-    for (size_t i = 0; i < decodedAhead.size(); ++i) {
-        if (decodedAhead[i].name != name) continue;
-        DecodedImage image = std::move(decodedAhead[i].image);
-        decodedAhead.erase(decodedAhead.begin() + i);
-        return image;
-    }
-    return DecodedImage();
-}
-
-DecodedImage findAndDecode(const char* name) {
-    DecodedImage image = takeDecodedAhead(name);
-    return image.rgba ? std::move(image) : decodeFirstFound(name);
-}
-
 // The font's shapes: alpha from red when the file had no alpha of its own (1 or 3 channels).
 std::vector<uint8_t> fontAlpha(const unsigned char* rgba, int64_t pixelCount, int channels) {
     const int from = channels == 1 || channels == 3 ? 0 : 3;
@@ -100,21 +79,173 @@ std::vector<uint8_t> fontAlpha(const unsigned char* rgba, int64_t pixelCount, in
     return alpha;
 }
 
+bool isPowerOfTwo(int32_t side) { return side > 0 && (side & (side - 1)) == 0; }
+
+// Every level of a mipmap chain, the picture itself first, down to 1x1, one after the other.
+struct MipChain {
+    int32_t width = 0, height = 0;   // of level 0
+    int32_t bytesPerPixel = 0;
+    std::vector<uint8_t> bytes;
+};
+
+// The next level down: each texel the rounded mean of the 2x2 texels above it, or, where one side
+// is already 1, the mean of the two rounded down; GLU's box filter for sides that are powers of
+// two, so the chain comes out as gluBuild2DMipmaps builds it, but needs no OpenGL context.
+void halveLevel(const uint8_t* from, int32_t width, int32_t height, int32_t bytesPerPixel, uint8_t* to) {
+    const int32_t halfWidth = std::max(1, width / 2), halfHeight = std::max(1, height / 2);
+    const size_t row = size_t(width) * bytesPerPixel;
+    const size_t right = width > 1 ? bytesPerPixel : 0;  // the neighbour across, if there is one
+    const size_t below = height > 1 ? row : 0;
+    const bool twoByTwo = width > 1 && height > 1;
+    for (int32_t y = 0; y < halfHeight; ++y)
+        for (int32_t x = 0; x < halfWidth; ++x) {
+            const uint8_t* s = from + size_t(2 * y) * row + size_t(2 * x) * right;
+            for (int32_t c = 0; c < bytesPerPixel; ++c) {
+                const unsigned first = s[c], across = s[c + right], down = s[c + below];
+                *to++ = twoByTwo ? static_cast<uint8_t>((first + across + down + s[c + right + below] + 2) / 4)
+                                 : static_cast<uint8_t>((first + (width > 1 ? across : down)) / 2);
+            }
+        }
+}
+
+// The next level's sides, halved but never below 1; false after the 1x1 level, the last.
+bool nextLevel(int32_t& width, int32_t& height) {
+    if (width == 1 && height == 1) return false;
+    width = std::max(1, width / 2);
+    height = std::max(1, height / 2);
+    return true;
+}
+
+size_t levelBytes(int32_t width, int32_t height, int32_t bytesPerPixel) {
+    return size_t(width) * size_t(height) * size_t(bytesPerPixel);
+}
+
+// The chain of a picture whose sides are powers of two; empty for any other.
+MipChain buildMipChain(const uint8_t* pixels, int32_t width, int32_t height, int32_t bytesPerPixel) {
+    MipChain chain;
+    if (!pixels || !sizeIsSane(width, height) || !isPowerOfTwo(width) || !isPowerOfTwo(height)) return chain;
+    size_t total = 0;
+    int32_t w = width, h = height;
+    do total += levelBytes(w, h, bytesPerPixel);
+    while (nextLevel(w, h));
+    chain = {width, height, bytesPerPixel, std::vector<uint8_t>(total)};
+    std::memcpy(chain.bytes.data(), pixels, levelBytes(width, height, bytesPerPixel));
+    uint8_t* level = chain.bytes.data();
+    for (w = width, h = height; w > 1 || h > 1; nextLevel(w, h)) {
+        uint8_t* next = level + levelBytes(w, h, bytesPerPixel);
+        halveLevel(level, w, h, bytesPerPixel, next);
+        level = next;
+    }
+    return chain;
+}
+
+int32_t levelCount(const MipChain& chain) {
+    int32_t levels = 1;
+    for (int32_t w = chain.width, h = chain.height; nextLevel(w, h);) ++levels;
+    return levels;
+}
+
+// Whether the context can allocate a texture's whole chain in one step (OpenGL 4.2, or the
+// extension in older contexts).
+bool textureStorageAvailable() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0, minor = 0;
+    if (version && std::sscanf(version, "%d.%d", &major, &minor) == 2 && (major > 4 || (major == 4 && minor >= 2)))
+        return true;
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return extensions && std::strstr(extensions, "GL_ARB_texture_storage");
+}
+
+// Every level of the chain into the bound texture. Where it can, the whole chain is allocated
+// first: given level by level, Mesa sizes the texture from level 0 and keeps a second copy of
+// level 0 beside it for the rest of the run (1.8 MiB over the model pictures, measured).
+void uploadMipChain(const MipChain& chain, GLint internalFormat, GLenum format) {
+    const bool allocatedWhole = textureStorageAvailable();
+    if (allocatedWhole) glTexStorage2D(GL_TEXTURE_2D, levelCount(chain), GLenum(internalFormat), chain.width, chain.height);
+    const uint8_t* level = chain.bytes.data();
+    int32_t index = 0, w = chain.width, h = chain.height;
+    do {
+        if (allocatedWhole)
+            glTexSubImage2D(GL_TEXTURE_2D, index, 0, 0, w, h, format, GL_UNSIGNED_BYTE, level);
+        else
+            glTexImage2D(GL_TEXTURE_2D, index, internalFormat, w, h, 0, format, GL_UNSIGNED_BYTE, level);
+        level += levelBytes(w, h, chain.bytesPerPixel);
+        ++index;
+    } while (nextLevel(w, h));
+}
+
+GLint maxTextureSide() {
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side;
+}
+
 // A new texture with the full mipmap chain and the default sampling, left bound; 0 on failure.
-uint32_t uploadMipmapped(int32_t width, int32_t height, GLint internalFormat, GLenum format, const void* pixels) {
+// A chain built here goes up as it is; without one (sides not powers of two, or larger than the
+// context takes), GLU builds it, scaling the picture first where it must.
+uint32_t uploadMipmapped(int32_t width, int32_t height, GLint internalFormat, GLenum format, const void* pixels,
+                         const MipChain* chain = nullptr) {
     if (!pixels || !sizeIsSane(width, height)) return 0;
     GLuint texture = 0;
     glGenTextures(1, &texture);
     if (texture == 0) return 0;
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // GLU scales a picture whose sides are not powers of two before building the chain.
-    if (gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, width, height, format, GL_UNSIGNED_BYTE, pixels) != 0) {
+    if (chain && !chain->bytes.empty() && std::max(width, height) <= maxTextureSide()) {
+        uploadMipChain(*chain, internalFormat, format);
+    } else if (gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, width, height, format, GL_UNSIGNED_BYTE, pixels) != 0) {
         glDeleteTextures(1, &texture);
         return 0;
     }
     setDefaultSampling();
     return texture;
+}
+
+// A picture decoded ahead on the start-up thread and readied for the use its load will make of it,
+// by name, until a load takes it: RGBA with its chain, the font's alpha with its chain, or the
+// decoded picture alone (shown at its own size).
+struct DecodedAhead {
+    std::string name;
+    PictureUse use = PictureUse::Mipmapped;
+    DecodedImage image;   // freed once a chain holds the picture
+    MipChain chain;
+};
+std::mutex decodedAheadLock;
+std::vector<DecodedAhead> decodedAhead;
+
+DecodedAhead takeDecodedAhead(const char* name, PictureUse use) {
+    std::lock_guard<std::mutex> hold(decodedAheadLock);
+    for (size_t i = 0; i < decodedAhead.size(); ++i) {
+        if (decodedAhead[i].name != name || decodedAhead[i].use != use) continue;
+        DecodedAhead ready = std::move(decodedAhead[i]);
+        decodedAhead.erase(decodedAhead.begin() + i);
+        return ready;
+    }
+    return DecodedAhead();
+}
+
+bool isReady(const DecodedAhead& ready) { return ready.image.rgba || !ready.chain.bytes.empty(); }
+
+// The picture readied for its use: the decoded picture, and its chain where one can be built.
+DecodedAhead readyPicture(const char* name, PictureUse use) {
+    DecodedAhead ready{name, use, decodeFirstFound(name), MipChain()};
+    const DecodedImage& image = ready.image;
+    if (!image.rgba || use == PictureUse::Unscaled) return ready;
+    if (use == PictureUse::FontAlpha) {
+        const std::vector<uint8_t> alpha =
+            fontAlpha(image.rgba.get(), int64_t(image.width) * image.height, image.channels);
+        ready.chain = buildMipChain(alpha.data(), image.width, image.height, 1);
+    } else {
+        ready.chain = buildMipChain(image.rgba.get(), image.width, image.height, 4);
+    }
+    if (!ready.chain.bytes.empty()) ready.image.rgba.reset();
+    return ready;
+}
+
+// The picture as the load needs it: taken from those readied ahead, else readied now.
+DecodedAhead findAndReady(const char* name, PictureUse use) {
+    DecodedAhead ready = takeDecodedAhead(name, use);
+    return isReady(ready) ? std::move(ready) : readyPicture(name, use);
 }
 
 }  // namespace
@@ -168,14 +299,15 @@ bool framebufferObjectsAvailable() {
 }
 
 uint32_t uploadTexture(int32_t width, int32_t height, const uint8_t* pixels) {
-    return uploadMipmapped(width, height, GL_RGBA8, GL_RGBA, pixels);
+    const MipChain chain = buildMipChain(pixels, width, height, 4);
+    return uploadMipmapped(width, height, GL_RGBA8, GL_RGBA, pixels, &chain);
 }
 
-bool decodePictureAhead(const char* name) {
-    DecodedImage image = decodeFirstFound(name);
-    if (!image.rgba) return false;
+bool decodePictureAhead(const char* name, PictureUse use) {
+    DecodedAhead ready = readyPicture(name, use);
+    if (!isReady(ready)) return false;
     std::lock_guard<std::mutex> hold(decodedAheadLock);
-    decodedAhead.push_back({name, std::move(image)});
+    decodedAhead.push_back(std::move(ready));
     return true;
 }
 
@@ -186,13 +318,18 @@ void dropPicturesDecodedAhead() {
 }
 
 uint32_t loadTexture(const char* name) {
-    const DecodedImage image = findAndDecode(name);
+    const DecodedAhead ready = findAndReady(name, PictureUse::Mipmapped);
+    if (!ready.chain.bytes.empty())
+        return uploadMipmapped(ready.chain.width, ready.chain.height, GL_RGBA8, GL_RGBA, ready.chain.bytes.data(),
+                               &ready.chain);
+    const DecodedImage& image = ready.image;
     if (!image.rgba) return 0;
     return uploadTexture(image.width, image.height, image.rgba.get());
 }
 
 uint32_t loadUnscaledTexture(const char* name, int32_t shownWidth, int32_t shownHeight) {
-    const DecodedImage image = findAndDecode(name);
+    const DecodedAhead ready = findAndReady(name, PictureUse::Unscaled);
+    const DecodedImage& image = ready.image;
     if (!image.rgba) return 0;
     if (image.width != shownWidth || image.height != shownHeight)
         return uploadTexture(image.width, image.height, image.rgba.get());
@@ -213,10 +350,14 @@ uint32_t loadUnscaledTexture(const char* name, int32_t shownWidth, int32_t shown
 }
 
 uint32_t loadFontTexture(const char* name) {
-    const DecodedImage image = findAndDecode(name);
-    if (!image.rgba) return 0;
+    const DecodedAhead ready = findAndReady(name, PictureUse::FontAlpha);
     // Alpha only: drawn with the usual modulation it shows the current colour exactly as a white
     // picture would, in a quarter of the memory.
+    if (!ready.chain.bytes.empty())
+        return uploadMipmapped(ready.chain.width, ready.chain.height, GL_ALPHA8, GL_ALPHA, ready.chain.bytes.data(),
+                               &ready.chain);
+    const DecodedImage& image = ready.image;
+    if (!image.rgba) return 0;
     const std::vector<uint8_t> alpha = fontAlpha(image.rgba.get(), int64_t(image.width) * image.height, image.channels);
     return uploadMipmapped(image.width, image.height, GL_ALPHA8, GL_ALPHA, alpha.data());
 }

@@ -22,12 +22,17 @@ uint32_t loadUnscaledTexture(const char* name, int32_t shownWidth, int32_t shown
 uint32_t loadFontTexture(const char* name);
 // A new texture from width x height RGBA bytes, rows from the top, with the full mipmap chain and
 // the default sampling; it is left bound. The caller keeps the pixels. 0 if it cannot be made.
+// Every chain comes out as gluBuild2DMipmaps builds it (GLU builds those not made here).
 uint32_t uploadTexture(int32_t width, int32_t height, const uint8_t* pixels);
-// Decoding needs no OpenGL context, so start-up decodes its pictures on a thread of its own while
-// the window opens. decodePictureAhead decodes the picture of that name (same lookup as the loads)
-// and keeps it; the next load of that name takes it instead of reading the file again. False when
-// no candidate path holds a picture we can decode. Safe to call from any thread.
-bool decodePictureAhead(const char* name);
+// How a picture will be loaded: by loadTexture, loadFontTexture or loadUnscaledTexture.
+enum class PictureUse { Mipmapped, FontAlpha, Unscaled };
+// Decoding and building mipmaps need no OpenGL context, so start-up readies its pictures on a
+// thread of its own while the window opens. decodePictureAhead decodes the picture of that name
+// (same lookup as the loads) and readies it for that use (the font's alpha, the mipmap chain where
+// the sides are powers of two) and keeps it; the next load of that name and use takes it instead
+// of reading the file again, and only uploads it. False when no candidate path holds a picture we
+// can decode. Safe to call from any thread.
+bool decodePictureAhead(const char* name, PictureUse use);
 // Frees the pictures decoded ahead that no load has taken.
 void dropPicturesDecodedAhead();
 // On the bound texture: repeat in s and t, linear magnification, trilinear minification.

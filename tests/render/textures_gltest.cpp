@@ -2,6 +2,7 @@
 // back with glGetTexImage), the font's alpha rules, and malformed files that must yield 0 quietly.
 // Every picture is written by the test itself into a fresh temporary directory.
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -371,6 +373,83 @@ TEST_F(Textures, TheDataDirectoryBesideTheProgramIsTheLastResort) {
     EXPECT_EQ(readBack(beside).at(0, 0), Blue);
     ASSERT_NE(underData, 0u);
     EXPECT_EQ(readBack(underData).at(0, 0), Green) << "data/ in the working directory comes first";
+}
+
+// Every level of a texture, read back as RGBA.
+std::vector<TextureImage> allLevels(uint32_t texture) {
+    std::vector<TextureImage> levels;
+    for (int level = 0;; ++level) {
+        levels.push_back(readBack(texture, level));
+        if (levels.back().width <= 1 && levels.back().height <= 1) return levels;
+    }
+}
+
+Bytes noise(size_t count, unsigned seed) {
+    std::mt19937 generator(seed);
+    Bytes bytes(count);
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(generator());
+    return bytes;
+}
+
+uint32_t builtByGlu(int width, int height, GLint internalFormat, GLenum format, const Bytes& pixels) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    EXPECT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, width, height, format, GL_UNSIGNED_BYTE, pixels.data()), 0);
+    return texture;
+}
+
+void expectSameLevels(uint32_t made, uint32_t byGlu, const std::string& what) {
+    const std::vector<TextureImage> ours = allLevels(made), glus = allLevels(byGlu);
+    ASSERT_EQ(ours.size(), glus.size()) << what;
+    for (size_t level = 0; level < ours.size(); ++level) {
+        EXPECT_EQ(ours[level].width, glus[level].width) << what << " level " << level;
+        EXPECT_EQ(ours[level].height, glus[level].height) << what << " level " << level;
+        EXPECT_TRUE(ours[level].rgba == glus[level].rgba) << what << " level " << level;
+    }
+}
+
+// The chains are built without GLU where the sides are powers of two (on the start-up thread, for
+// the game's pictures): every level must match GLU's texel for texel, squares, wide and tall
+// pictures alike (where one side reaches 1 before the other), and the font's alpha too.
+TEST_F(Textures, MipmapChainsMatchGluTexelForTexel) {
+    const struct {
+        int width, height;
+    } shapes[] = {{1, 1}, {2, 2}, {16, 16}, {32, 4}, {4, 32}, {16, 1}, {1, 8}, {256, 8}};
+    unsigned seed = 1;
+    for (const auto& shape : shapes) {
+        const std::string what = std::to_string(shape.width) + "x" + std::to_string(shape.height);
+        const Bytes pixels = noise(size_t(shape.width) * shape.height * 4, seed++);
+        expectSameLevels(uploadTexture(shape.width, shape.height, pixels.data()),
+                         builtByGlu(shape.width, shape.height, GL_RGBA8, GL_RGBA, pixels), what + " RGBA");
+
+        const std::string name = "font" + what + ".png";
+        writeFile(name, encodePng(shape.width, shape.height, 4, pixels));
+        Bytes alpha;
+        for (size_t i = 3; i < pixels.size(); i += 4) alpha.push_back(pixels[i]);
+        ASSERT_TRUE(decodePictureAhead(name.c_str(), PictureUse::FontAlpha));
+        expectSameLevels(loadFontTexture(name.c_str()), builtByGlu(shape.width, shape.height, GL_ALPHA8, GL_ALPHA, alpha),
+                         what + " font alpha");
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A picture readied ahead is taken by the first load of that name and use, without the file; a
+// load of another use, or a second load, reads the file as before.
+TEST_F(Textures, APictureReadiedAheadIsTakenOnceByItsOwnUse) {
+    writeFile("pic.png", encodePng(4, 4, 4, solidPixels(4, 4, 4, Green)));
+    ASSERT_TRUE(decodePictureAhead("pic.png", PictureUse::Mipmapped));
+    ASSERT_TRUE(decodePictureAhead("pic.png", PictureUse::Unscaled));
+    std::remove("pic.png");
+    const uint32_t texture = loadTexture("pic.png");
+    ASSERT_NE(texture, 0u);
+    EXPECT_EQ(allLevels(texture).back().at(0, 0), Green);
+    EXPECT_EQ(loadFontTexture("pic.png"), 0u) << "readied for another use";
+    EXPECT_EQ(loadTexture("pic.png"), 0u) << "taken once";
+    EXPECT_NE(loadUnscaledTexture("pic.png", 4, 4), 0u);
+    EXPECT_FALSE(decodePictureAhead("pic.png", PictureUse::Mipmapped));
+    dropPicturesDecodedAhead();
 }
 
 }  // namespace
