@@ -372,6 +372,13 @@ struct World {
     std::function<void(const char* text, float scale, float x, float y, bool outline)> textTap;
     GlowPicture glowPictures[GlowPictureCapacity];  // made as they are first drawn, kept for the run
     int32_t glowPictureCount = 0;
+    // Glowing text that moves (the tutorial's captions, the powerup banners) is drawn through a
+    // coverage picture as large as the window and a margin: made once, cleared where it is used.
+    uint32_t glowCoverageTexture = 0;
+    uint32_t glowCoverageFramebuffer = 0;
+    int32_t glowCoverageWidth = 0;      // the window size it was made for; 0 before it is made
+    int32_t glowCoverageHeight = 0;
+    bool glowCoverageUnavailable = false;  // the driver lacks what it needs: glows draw directly
 
     // ---- models (models/model_library) ----
     TextureRegistry modelTextures;     // model textures that loaded, in registration order

@@ -219,6 +219,268 @@ void showGlowPicture(const GlowPicture& p) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
+// ---- glowing text that moves ----
+//
+// A caption that sways, wobbles and pulses is a new picture every frame, so it cannot be kept.
+// What makes it dear is that every glyph is sampled nine times through the font's mipmaps, eight
+// of them for the outline. Instead the letters are sampled once per frame into a coverage
+// picture laid over the window's pixels (the alpha each letter pixel blends with, exactly as the
+// letters would blend it), and the glow is then shown from that picture in two quads: the outline
+// reads its eight shifted copies through eight texture units in one pass (each copy is the same
+// coverage moved by whole pixels), the letters read it once.
+
+constexpr int32_t CoverageMargin = 8;  // pixels around the window: room for text that pokes out
+constexpr int OutlineCopies = 8;
+
+bool coverageCanBeUsed() {
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    if (units < OutlineCopies || !framebufferObjectsAvailable()) return false;
+    int major = 0, minor = 0;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (version && std::sscanf(version, "%d.%d", &major, &minor) == 2 && (major > 3 || (major == 3 && minor >= 3)))
+        return true;  // texture swizzles are core
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return extensions && (std::strstr(extensions, "GL_ARB_texture_swizzle") || std::strstr(extensions, "GL_EXT_texture_swizzle"));
+}
+
+// The coverage picture for a window of this size: one channel, read back as alpha.
+bool haveCoverage(World& w, int32_t width, int32_t height) {
+    if (w.glowCoverageUnavailable) return false;
+    if (w.glowCoverageTexture && w.glowCoverageWidth == width && w.glowCoverageHeight == height) return true;
+    if (!w.glowCoverageTexture) {
+        if (!coverageCanBeUsed()) {
+            w.glowCoverageUnavailable = true;
+            return false;
+        }
+        GLuint texture = 0, framebuffer = 0;
+        glGenTextures(1, &texture);
+        glGenFramebuffers(1, &framebuffer);
+        w.glowCoverageTexture = texture;
+        w.glowCoverageFramebuffer = framebuffer;
+    }
+    glBindTexture(GL_TEXTURE_2D, w.glowCoverageTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width + 2 * CoverageMargin, height + 2 * CoverageMargin, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, w.glowCoverageFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, w.glowCoverageTexture, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        w.glowCoverageUnavailable = true;
+        return false;
+    }
+    w.glowCoverageWidth = width;
+    w.glowCoverageHeight = height;
+    return true;
+}
+
+void combine(GLenum function, GLenum rgbSource, GLenum alphaSource, GLenum alphaOperand) {
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, rgbSource);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, function);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, alphaSource);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, alphaOperand);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// The glyphs' quads as the letters are drawn on screen: cut to their ink where the font's ink is
+// measured, and none for a glyph without ink.
+std::vector<GlyphQuad> letterQuads(const World& w, const GlowPicture& p) {
+    std::vector<GlyphQuad> quads;
+    const bool cut = w.fontTexelsWide > 0;
+    const char* c = p.text.c_str();
+    for (const GlyphQuad& whole : textQuads(w, p.scale, p.x, p.y, c)) {
+        const unsigned char code = static_cast<unsigned char>(*c++);
+        const GlyphQuad q = cut ? inkQuad(whole, w.glyphInk[code], w.fontTexelsWide, w.fontTexelsHigh) : whole;
+        if (q.w != 0.0f && q.h != 0.0f) quads.push_back(q);
+    }
+    return quads;
+}
+
+// The letters' alpha at every pixel of the box (and two pixels around it, which the outline
+// reads), drawn with the window's own transformation moved into the margin, from the same quads
+// the letters are drawn with on screen. The channel holds the colour's alpha times the font's,
+// which is what blending the letter would take as its source alpha.
+void paintCoverage(const World& w, const GlowPicture& p, const std::vector<GlyphQuad>& quads, int32_t width,
+                   int32_t height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, w.glowCoverageFramebuffer);
+    glPushAttrib(GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT |
+                 GL_CURRENT_BIT);
+    glViewport(0, 0, width + 2 * CoverageMargin, height + 2 * CoverageMargin);
+    glEnable(GL_SCISSOR_TEST);
+    const GLint reach = static_cast<GLint>(OutlineOffset);
+    glScissor(p.left - reach + CoverageMargin, p.bottom - reach + CoverageMargin, p.width + 2 * reach,
+              p.height + 2 * reach);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    GLfloat projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glScalef(static_cast<float>(width) / static_cast<float>(width + 2 * CoverageMargin),
+             static_cast<float>(height) / static_cast<float>(height + 2 * CoverageMargin), 1.0f);
+    glMultMatrixf(projection);
+    glMatrixMode(GL_MODELVIEW);
+
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, w.fontTexture);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_ALPHA);
+    glColor4f(1.0f, 1.0f, 1.0f, p.alpha);
+    glBegin(GL_QUADS);
+    for (const GlyphQuad& q : quads) emitCorners(q);
+    glEnd();
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// Whole pixels, left and bottom included, right and top not.
+struct PixelSpan {
+    int32_t from = 0, to = 0;
+};
+
+// The pixels of a line that the letters' quads reach, widened by some pixels on every side: the
+// columns as runs that do not overlap (a pixel must be blended once), the rows as one run.
+std::vector<PixelSpan> columnRuns(const std::vector<GlyphQuad>& quads, int32_t widen) {
+    std::vector<PixelSpan> columns;
+    for (const GlyphQuad& q : quads) {
+        const PixelSpan s{static_cast<int32_t>(std::floor(std::min(q.x, q.x + q.w))) - widen,
+                          static_cast<int32_t>(std::ceil(std::max(q.x, q.x + q.w))) + widen};
+        columns.push_back(s);
+    }
+    std::sort(columns.begin(), columns.end(), [](const PixelSpan& a, const PixelSpan& b) { return a.from < b.from; });
+    std::vector<PixelSpan> runs;
+    for (const PixelSpan& s : columns) {
+        if (!runs.empty() && s.from <= runs.back().to)
+            runs.back().to = std::max(runs.back().to, s.to);
+        else
+            runs.push_back(s);
+    }
+    return runs;
+}
+
+PixelSpan rowRun(const std::vector<GlyphQuad>& quads, int32_t widen) {
+    float low = quads.front().y, high = quads.front().y;
+    for (const GlyphQuad& q : quads) {
+        low = std::min({low, q.y, q.y + q.h});
+        high = std::max({high, q.y, q.y + q.h});
+    }
+    return {static_cast<int32_t>(std::floor(low)) - widen, static_cast<int32_t>(std::ceil(high)) + widen};
+}
+
+// Rectangles of pixels, each corner with one coverage coordinate per shifted copy.
+void emitCoverageRuns(const std::vector<PixelSpan>& columns, PixelSpan rows, int32_t width, int32_t height,
+                      const float (*shifts)[2], int copies) {
+    const float wide = static_cast<float>(width + 2 * CoverageMargin);
+    const float high = static_cast<float>(height + 2 * CoverageMargin);
+    const float bottom = static_cast<float>(rows.from), top = static_cast<float>(rows.to);
+    glBegin(GL_QUADS);
+    for (const PixelSpan& run : columns) {
+        const float left = static_cast<float>(run.from), right = static_cast<float>(run.to);
+        const float corners[4][2] = {{left, bottom}, {left, top}, {right, top}, {right, bottom}};
+        for (const auto& corner : corners) {
+            for (int i = 0; i < copies; ++i)
+                glMultiTexCoord2f(GL_TEXTURE0 + static_cast<GLenum>(i),
+                                  (corner[0] - shifts[i][0] + CoverageMargin) / wide,
+                                  (corner[1] - shifts[i][1] + CoverageMargin) / high);
+            glVertex2f(corner[0], corner[1]);
+        }
+    }
+    glEnd();
+}
+
+// Shows the glow from the coverage over the overlay's blending, only over the pixels the
+// letters or their outline reach. The outline's alpha is what is left of the background under
+// all eight copies, (1 - a1) ... (1 - a8), so it is blended the other way round; the letters
+// blend their coverage as they would have.
+void showFromCoverage(const World& w, const std::vector<GlyphQuad>& quads, int32_t width, int32_t height) {
+    float shifts[OutlineCopies][2];
+    int copies = 0;
+    for (float dy = -OutlineOffset; dy <= OutlineOffset; dy += OutlineOffset)
+        for (float dx = -OutlineOffset; dx <= OutlineOffset; dx += OutlineOffset)
+            if (dx != 0 || dy != 0) {
+                shifts[copies][0] = dx;
+                shifts[copies][1] = dy;
+                ++copies;
+            }
+    for (int i = 0; i < OutlineCopies; ++i) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        glBindTexture(GL_TEXTURE_2D, w.glowCoverageTexture);
+        glEnable(GL_TEXTURE_2D);
+        if (i == 0)
+            combine(GL_REPLACE, GL_PRIMARY_COLOR, GL_TEXTURE, GL_ONE_MINUS_SRC_ALPHA);
+        else
+            combine(GL_MODULATE, GL_PREVIOUS, GL_PREVIOUS, GL_SRC_ALPHA);
+    }
+    glColor4f(GlowOutline[0], GlowOutline[1], GlowOutline[2], 1.0f);
+    glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
+    const int32_t reach = static_cast<int32_t>(OutlineOffset);
+    emitCoverageRuns(columnRuns(quads, reach), rowRun(quads, reach), width, height, shifts, OutlineCopies);
+    for (int i = OutlineCopies - 1; i > 0; --i) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+    }
+    glActiveTexture(GL_TEXTURE0);
+
+    combine(GL_REPLACE, GL_PRIMARY_COLOR, GL_TEXTURE, GL_SRC_ALPHA);
+    glColor4f(GlowLetters[0], GlowLetters[1], GlowLetters[2], 1.0f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const float unshifted[1][2] = {{0.0f, 0.0f}};
+    emitCoverageRuns(columnRuns(quads, 0), rowRun(quads, 0), width, height, unshifted, 1);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, w.fontTexture);
+}
+
+// Draws the glow through the coverage picture where that gives the pixels of drawing it; false
+// where it cannot (no font, not the overlay's blending, a text reaching far out of the window, a
+// driver without what it needs), and nothing is drawn.
+bool drawGlowThroughCoverage(World& w, float scale, float x, float y, const char* text, float alpha) {
+    if (!*text || w.fontTexture == 0 || w.glowCoverageUnavailable || !overlayBlending()) return false;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[0] != 0 || viewport[1] != 0 || viewport[2] <= 0 || viewport[3] <= 0) return false;
+    GlowPicture p{text, scale, x, y, alpha};
+    glowPictureBox(p, std::strlen(text));
+    const int32_t reach = CoverageMargin - static_cast<int32_t>(OutlineOffset);
+    if (p.left < -reach || p.bottom < -reach || p.left + p.width > viewport[2] + reach ||
+        p.bottom + p.height > viewport[3] + reach)
+        return false;
+    if (!haveCoverage(w, viewport[2], viewport[3])) return false;
+    if (w.textTap) {
+        w.textTap(text, scale, x, y, true);
+        w.textTap(text, scale, x, y, false);
+    }
+    const std::vector<GlyphQuad> quads = letterQuads(w, p);
+    if (!quads.empty()) {
+        paintCoverage(w, p, quads, viewport[2], viewport[3]);
+        showFromCoverage(w, quads, viewport[2], viewport[3]);
+    }
+    glColor4f(GlowLetters[0], GlowLetters[1], GlowLetters[2], alpha);
+    return true;
+}
+
 }  // namespace
 
 void buildGlyphTable(World& w) {
@@ -349,8 +611,9 @@ void drawTextOutline(const World& w, float scale, float x, float y, const char* 
     va_end(arguments);
 }
 
-void drawGlowText(const World& w, float scale, float x, float y, const char* text, float alpha) {
-    drawGlowPasses(w, scale, x, y, text ? text : "", alpha);
+void drawGlowText(World& w, float scale, float x, float y, const char* text, float alpha) {
+    if (!text) text = "";
+    if (!drawGlowThroughCoverage(w, scale, x, y, text, alpha)) drawGlowPasses(w, scale, x, y, text, alpha);
 }
 
 void drawStillGlowText(World& w, float scale, float x, float y, const char* text, float alpha) {

@@ -58,8 +58,10 @@ void drawText(const World& w, float scale, float x, float y, const char* format,
 void drawTextOutline(const World& w, float scale, float x, float y, const char* format, ...)
     BEATLANES_PRINTF(5, 6);
 // The text verbatim (never a format): a white outline, then blue text on it, both with this alpha.
-// Leaves the colour set to the blue.
-void drawGlowText(const World& w, float scale, float x, float y, const char* text, float alpha);
+// Leaves the colour set to the blue. Under the overlay's blending the letters are sampled once
+// into a coverage picture kept in the World and the glow is shown from it, which gives the
+// pixels of drawing the nine copies to within the rounding of eight-bit blending.
+void drawGlowText(World& w, float scale, float x, float y, const char* text, float alpha);
 // The same glow for text that stays put for many frames (the menu items): drawn once into a
 // texture the first time this text, scale, place and alpha are asked for, and from then on shown
 // as one quad, the same pixels as drawGlowText over whatever is behind it. Only under the

@@ -123,6 +123,14 @@ protected:
         return largest;
     }
 
+    // The glow as its nine blended copies: the eight of the white outline, then the blue letters.
+    void drawNineCopies(float scale, float x, float y, const char* text, float alpha) {
+        glColor4f(1, 1, 1, alpha);
+        drawTextOutline(*w, scale, x, y, "%s", text);
+        glColor4f(0.2f, 0.2f, 1, alpha);
+        drawText(*w, scale, x, y, "%s", text);
+    }
+
     bool screenIsBlack() {
         glFinish();
         std::vector<unsigned char> rgba(Width * Height * 4);
@@ -197,7 +205,7 @@ TEST_F(Text, StillGlowShowsTheSamePixelsAsTheGlowDrawnDirectly) {
     for (const Case& c : cases) {
         glClear(GL_COLOR_BUFFER_BIT);
         paintBackground();
-        drawGlowText(*w, c.scale, c.x, c.y, c.text, c.alpha);
+        drawNineCopies(c.scale, c.x, c.y, c.text, c.alpha);
         const std::vector<unsigned char> direct = screen();
         for (int frame = 0; frame < 2; ++frame) {  // made in the first, reused in the second
             glClear(GL_COLOR_BUFFER_BIT);
@@ -217,6 +225,66 @@ TEST_F(Text, StillGlowShowsTheSamePixelsAsTheGlowDrawnDirectly) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A glow that moves is shown from its letters' coverage: it must give the nine blended copies'
+// pixels (eight outline copies, then the letters) at fractional places and sizes, over any
+// background, where its outline reaches past the window's edge and where it overlaps a glow
+// drawn before it, within the rounding of blending the outline once instead of eight times; and
+// it leaves the drawing state as the copies do.
+TEST_F(Text, GlowShowsThePixelsOfItsNineCopies) {
+    w->fontTexture = makeShadedFont();
+    measureGlyphInk(*w);
+    struct Case {
+        float scale, x, y, alpha;
+        const char* text;
+    };
+    const Case cases[] = {
+        // scale  x        y        alpha  text
+        {1.13f,   11.4f,   180.7f,  0.61f, "Move mouse"},
+        {1.37f,   16.2f,   170.1f,  0.33f, "Defense  B"},       // over the line before it
+        {0.9f,    -2.1f,   60.5f,   0.9f,  "past left"},        // the outline leaves the window
+        {1.5f,    20.0f,   Height + 1.6f, 1.0f, "the top"},
+        {2.0f,    -40.0f,  120.0f,  0.5f,  "far out"},          // too far out: drawn as copies
+    };
+    std::vector<unsigned char> pictures[2];
+    for (int shown = 0; shown < 2; ++shown) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        paintBackground();
+        for (const Case& c : cases) {
+            if (shown)
+                drawGlowText(*w, c.scale, c.x, c.y, c.text, c.alpha);
+            else
+                drawNineCopies(c.scale, c.x, c.y, c.text, c.alpha);
+        }
+        pictures[shown] = screen();
+    }
+    EXPECT_LE(largestDifference(pictures[0], pictures[1]), 3);
+    EXPECT_NE(w->glowCoverageTexture, 0u);
+
+    GLint value = 0;
+    glGetIntegerv(GL_BLEND_SRC, &value);
+    EXPECT_EQ(value, GL_SRC_ALPHA);
+    glGetIntegerv(GL_BLEND_DST, &value);
+    EXPECT_EQ(value, GL_ONE_MINUS_SRC_ALPHA);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &value);
+    EXPECT_EQ(value, 0) << "drawing goes back to the window";
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
+    EXPECT_EQ(value, GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+    EXPECT_EQ(static_cast<uint32_t>(value), w->fontTexture);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
+    EXPECT_EQ(value, GL_MODULATE);
+    for (int unit = 1; unit < 8; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << "unit " << unit;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    float colour[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_NEAR(colour[2], 1.0f, 1e-6);
+    EXPECT_NEAR(colour[3], 0.5f, 1e-6) << "the last glow's blue";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(Text, StillGlowDrawsDirectlyWhenAPictureWouldNotMatchOrHasNoRoom) {
     w->fontTexture = makeShadedFont();
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // not the overlay's blending: no picture
@@ -228,7 +296,7 @@ TEST_F(Text, StillGlowDrawsDirectlyWhenAPictureWouldNotMatchOrHasNoRoom) {
     ASSERT_EQ(w->glowPictureCount, GlowPictureCapacity);
     glClear(GL_COLOR_BUFFER_BIT);
     paintBackground();
-    drawGlowText(*w, 2.0f, 30.0f, 100.0f, "Play", 0.8f);
+    drawNineCopies(2.0f, 30.0f, 100.0f, "Play", 0.8f);
     const std::vector<unsigned char> direct = screen();
     glClear(GL_COLOR_BUFFER_BIT);
     paintBackground();
