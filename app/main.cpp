@@ -2,9 +2,10 @@
 // loop until Escape, the window's closing or "Exit".
 #include <GLFW/glfw3.h>
 #include <malloc.h>
+#include <sched.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -66,10 +67,26 @@ double refreshPeriod(GLFWwindow* window) {
     return 1.0 / hz;
 }
 
-// Sleeps until the timer reads the deadline.
+// Sleeps until the timer reads the deadline. The sleep is to a moment of the monotonic clock
+// rather than for a length of time, and it ends a little early: a sleeping thread wakes late by
+// the kernel's timer slack and however long the scheduler takes to run it again, which on a
+// machine with other work spread the frames by a millisecond or more. The last stretch is spun.
+constexpr double SpinBeforeDeadline = 0.0004;  // seconds
+
 void sleepUntil(double deadline) {
     const double rest = deadline - readTimer();
-    if (rest > 0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+    if (rest <= 0) return;
+    if (rest > SpinBeforeDeadline) {
+        timespec wake;
+        clock_gettime(CLOCK_MONOTONIC, &wake);
+        const long long nanoseconds = wake.tv_nsec + static_cast<long long>((rest - SpinBeforeDeadline) * 1e9);
+        wake.tv_sec += static_cast<time_t>(nanoseconds / 1000000000LL);
+        wake.tv_nsec = static_cast<long>(nanoseconds % 1000000000LL);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+        }
+    }
+    while (readTimer() < deadline) {
+    }
 }
 
 // The frame is finished before the wait (a software renderer rasterizes only when it is flushed),
@@ -190,6 +207,20 @@ void tuneMemory() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
 // key press as it was. Set before any other thread runs, since setenv may not race getenv.
 void skipComposeTable() { setenv("XCOMPOSEFILE", "/dev/null", 1); }
 
+// Mesa's software renderer starts one rasterizing thread per processor the game may run on. On
+// two processors that is too few to share them with the game's own thread and the X server: a
+// rasterizer that loses its processor holds up its whole half of the frame. There the tutorial
+// ran at 55 frames a second with two threads and at 60 with four, at the same CPU a frame (on
+// three processors the count made no difference). A count the user set stands; only that
+// renderer reads it. Set before any other thread runs, like the compose table.
+void chooseRendererThreads() {
+    if (std::getenv("LP_NUM_THREADS")) return;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) == 2)
+        setenv("LP_NUM_THREADS", "4", 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,6 +231,7 @@ int main(int argc, char** argv) {
     if (line.action != CommandLine::Play) return answerCommandLine(line, stdout, stderr);
 
     skipComposeTable();
+    chooseRendererThreads();
     StartupThreads threads;
     threads.sound = std::thread([&w] { startSound(w); });
     threads.pictures = std::thread(decodeStartupPictures);

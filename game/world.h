@@ -215,9 +215,12 @@ struct GlowPicture {
     int32_t left = 0, bottom = 0;   // window pixel under its bottom-left texel
     int32_t width = 0, height = 0;  // pixels
     uint32_t texture = 0;
+    int32_t band = 0;               // a moving glow's: which band of the coverage picture holds it
 };
 
-constexpr int GlowPictureCapacity = 8;  // the menu needs six (three items at two sizes), the pause two
+constexpr int GlowPictureCapacity = 8;
+constexpr int PreparedGlowCapacity = 16;  // moving glows prepared for one frame
+constexpr int CoverageBands = 3;          // moving glows that overlap on screen, at the most  // the menu needs six (three items at two sizes), the pause two
 
 // app/input_devices: every control as it stood at one frame
 struct ControlSample {
@@ -373,12 +376,14 @@ struct World {
     GlowPicture glowPictures[GlowPictureCapacity];  // made as they are first drawn, kept for the run
     int32_t glowPictureCount = 0;
     // Glowing text that moves (the tutorial's captions, the powerup banners) is drawn through a
-    // coverage picture as large as the window and a margin: made once, cleared where it is used.
+    // coverage picture of bands as large as the window and a margin: made once, cleared where used.
     uint32_t glowCoverageTexture = 0;
     uint32_t glowCoverageFramebuffer = 0;
     int32_t glowCoverageWidth = 0;      // the window size it was made for; 0 before it is made
     int32_t glowCoverageHeight = 0;
     bool glowCoverageUnavailable = false;  // the driver lacks what it needs: glows draw directly
+    GlowPicture preparedGlows[PreparedGlowCapacity];  // this frame's, their coverage drawn ahead
+    int32_t preparedGlowCount = 0;
 
     // ---- models (models/model_library) ----
     TextureRegistry modelTextures;     // model textures that loaded, in registration order

@@ -8,6 +8,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <vector>
 
 #include "app/platform.h"
 #include "game/enemies.h"
@@ -406,9 +407,29 @@ void drawEntity(World& w, const Entity& e) {
     leaveMarkerState(pass);
 }
 
+namespace {
+
+// The overlay's moving glows (the tutorial's captions, the powerup banners) as drawOverlay will
+// ask for them, named before anything else is drawn (see prepareGlowTexts).
+void prepareOverlayGlows(World& w, int width, int height) {
+    std::vector<GlowText> texts;
+    TextPlacement lines[MaxCaptionLines];
+    const int count = w.inMenu ? 0 : tutorialCaptionLines(w, w.songTime, width, height, lines);
+    for (int i = 0; i < count; ++i) texts.push_back({lines[i].text, lines[i].scale, lines[i].x, lines[i].y, lines[i].alpha});
+    const std::vector<HudText> banners = powerupBanners(w);
+    for (const HudText& b : banners) texts.push_back({b.text.c_str(), b.scale, b.x, b.y, b.alpha});
+    setOverlayProjection(width, height);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    prepareGlowTexts(w, texts.data(), static_cast<int>(texts.size()));
+}
+
+}  // namespace
+
 void renderFrame(World& w) {
     int width = 0, height = 0;
     readWindowSize(width, height);
+    prepareOverlayGlows(w, width, height);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     drawBackground(w, width, height);

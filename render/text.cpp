@@ -244,7 +244,9 @@ bool coverageCanBeUsed() {
     return extensions && (std::strstr(extensions, "GL_ARB_texture_swizzle") || std::strstr(extensions, "GL_EXT_texture_swizzle"));
 }
 
-// The coverage picture for a window of this size: one channel, read back as alpha.
+// The coverage picture for a window of this size: one channel, read back as alpha, in bands one
+// above the other, each the window and its margin, so that glows that overlap on screen do not
+// overlap in the picture. Only the rows drawn into take memory.
 bool haveCoverage(World& w, int32_t width, int32_t height) {
     if (w.glowCoverageUnavailable) return false;
     if (w.glowCoverageTexture && w.glowCoverageWidth == width && w.glowCoverageHeight == height) return true;
@@ -265,8 +267,8 @@ bool haveCoverage(World& w, int32_t width, int32_t height) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width + 2 * CoverageMargin, height + 2 * CoverageMargin, 0, GL_RED,
-                 GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width + 2 * CoverageMargin, CoverageBands * (height + 2 * CoverageMargin), 0,
+                 GL_RED, GL_UNSIGNED_BYTE, nullptr);
     glBindFramebuffer(GL_FRAMEBUFFER, w.glowCoverageFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, w.glowCoverageTexture, 0);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -306,22 +308,18 @@ std::vector<GlyphQuad> letterQuads(const World& w, const GlowPicture& p) {
     return quads;
 }
 
-// The letters' alpha at every pixel of the box (and two pixels around it, which the outline
-// reads), drawn with the window's own transformation moved into the margin, from the same quads
-// the letters are drawn with on screen. The channel holds the colour's alpha times the font's,
-// which is what blending the letter would take as its source alpha.
-void paintCoverage(const World& w, const GlowPicture& p, const std::vector<GlyphQuad>& quads, int32_t width,
-                   int32_t height) {
+// The letters' alpha at every pixel of each box (and two pixels around it, which the outline
+// reads), in the box's band, drawn with the window's own transformation moved into the band,
+// from the same quads the letters are drawn with on screen. The channel holds the colour's alpha
+// times the font's, which is what blending the letter would take as its source alpha. All of a
+// frame's glows are drawn in one visit to the picture: every change of the target has the
+// software renderer hand over what was drawn before it.
+void paintCoverage(const World& w, const GlowPicture* glows, int count, int32_t width, int32_t height) {
     glBindFramebuffer(GL_FRAMEBUFFER, w.glowCoverageFramebuffer);
     glPushAttrib(GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT |
                  GL_CURRENT_BIT);
-    glViewport(0, 0, width + 2 * CoverageMargin, height + 2 * CoverageMargin);
     glEnable(GL_SCISSOR_TEST);
-    const GLint reach = static_cast<GLint>(OutlineOffset);
-    glScissor(p.left - reach + CoverageMargin, p.bottom - reach + CoverageMargin, p.width + 2 * reach,
-              p.height + 2 * reach);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_BLEND);
     GLfloat projection[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
@@ -342,10 +340,19 @@ void paintCoverage(const World& w, const GlowPicture& p, const std::vector<Glyph
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_ALPHA);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_TEXTURE);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_ALPHA);
-    glColor4f(1.0f, 1.0f, 1.0f, p.alpha);
-    glBegin(GL_QUADS);
-    for (const GlyphQuad& q : quads) emitCorners(q);
-    glEnd();
+    const GLint reach = static_cast<GLint>(OutlineOffset);
+    for (int i = 0; i < count; ++i) {
+        const GlowPicture& p = glows[i];
+        const GLint bandBottom = p.band * (height + 2 * CoverageMargin);
+        glViewport(0, bandBottom, width + 2 * CoverageMargin, height + 2 * CoverageMargin);
+        glScissor(p.left - reach + CoverageMargin, bandBottom + p.bottom - reach + CoverageMargin,
+                  p.width + 2 * reach, p.height + 2 * reach);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor4f(1.0f, 1.0f, 1.0f, p.alpha);
+        glBegin(GL_QUADS);
+        for (const GlyphQuad& q : letterQuads(w, p)) emitCorners(q);
+        glEnd();
+    }
 
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
@@ -390,9 +397,10 @@ PixelSpan rowRun(const std::vector<GlyphQuad>& quads, int32_t widen) {
 
 // Rectangles of pixels, each corner with one coverage coordinate per shifted copy.
 void emitCoverageRuns(const std::vector<PixelSpan>& columns, PixelSpan rows, int32_t width, int32_t height,
-                      const float (*shifts)[2], int copies) {
+                      int32_t band, const float (*shifts)[2], int copies) {
     const float wide = static_cast<float>(width + 2 * CoverageMargin);
-    const float high = static_cast<float>(height + 2 * CoverageMargin);
+    const float high = static_cast<float>(CoverageBands * (height + 2 * CoverageMargin));
+    const float bandBottom = static_cast<float>(band * (height + 2 * CoverageMargin));
     const float bottom = static_cast<float>(rows.from), top = static_cast<float>(rows.to);
     glBegin(GL_QUADS);
     for (const PixelSpan& run : columns) {
@@ -402,7 +410,7 @@ void emitCoverageRuns(const std::vector<PixelSpan>& columns, PixelSpan rows, int
             for (int i = 0; i < copies; ++i)
                 glMultiTexCoord2f(GL_TEXTURE0 + static_cast<GLenum>(i),
                                   (corner[0] - shifts[i][0] + CoverageMargin) / wide,
-                                  (corner[1] - shifts[i][1] + CoverageMargin) / high);
+                                  (bandBottom + corner[1] - shifts[i][1] + CoverageMargin) / high);
             glVertex2f(corner[0], corner[1]);
         }
     }
@@ -413,7 +421,9 @@ void emitCoverageRuns(const std::vector<PixelSpan>& columns, PixelSpan rows, int
 // letters or their outline reach. The outline's alpha is what is left of the background under
 // all eight copies, (1 - a1) ... (1 - a8), so it is blended the other way round; the letters
 // blend their coverage as they would have.
-void showFromCoverage(const World& w, const std::vector<GlyphQuad>& quads, int32_t width, int32_t height) {
+void showFromCoverage(const World& w, const GlowPicture& p, int32_t width, int32_t height) {
+    const std::vector<GlyphQuad> quads = letterQuads(w, p);
+    if (quads.empty()) return;
     float shifts[OutlineCopies][2];
     int copies = 0;
     for (float dy = -OutlineOffset; dy <= OutlineOffset; dy += OutlineOffset)
@@ -435,7 +445,7 @@ void showFromCoverage(const World& w, const std::vector<GlyphQuad>& quads, int32
     glColor4f(GlowOutline[0], GlowOutline[1], GlowOutline[2], 1.0f);
     glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
     const int32_t reach = static_cast<int32_t>(OutlineOffset);
-    emitCoverageRuns(columnRuns(quads, reach), rowRun(quads, reach), width, height, shifts, OutlineCopies);
+    emitCoverageRuns(columnRuns(quads, reach), rowRun(quads, reach), width, height, p.band, shifts, OutlineCopies);
     for (int i = OutlineCopies - 1; i > 0; --i) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -448,35 +458,78 @@ void showFromCoverage(const World& w, const std::vector<GlyphQuad>& quads, int32
     glColor4f(GlowLetters[0], GlowLetters[1], GlowLetters[2], 1.0f);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const float unshifted[1][2] = {{0.0f, 0.0f}};
-    emitCoverageRuns(columnRuns(quads, 0), rowRun(quads, 0), width, height, unshifted, 1);
+    emitCoverageRuns(columnRuns(quads, 0), rowRun(quads, 0), width, height, p.band, unshifted, 1);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D, w.fontTexture);
 }
 
-// Draws the glow through the coverage picture where that gives the pixels of drawing it; false
-// where it cannot (no font, not the overlay's blending, a text reaching far out of the window, a
-// driver without what it needs), and nothing is drawn.
-bool drawGlowThroughCoverage(World& w, float scale, float x, float y, const char* text, float alpha) {
-    if (!*text || w.fontTexture == 0 || w.glowCoverageUnavailable || !overlayBlending()) return false;
+// The window's size, from the viewport, where the coverage picture can serve: else false.
+bool coverageViewport(const World& w, int32_t& width, int32_t& height) {
+    if (w.fontTexture == 0 || w.glowCoverageUnavailable || !overlayBlending()) return false;
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     if (viewport[0] != 0 || viewport[1] != 0 || viewport[2] <= 0 || viewport[3] <= 0) return false;
-    GlowPicture p{text, scale, x, y, alpha};
-    glowPictureBox(p, std::strlen(text));
+    width = viewport[2];
+    height = viewport[3];
+    return true;
+}
+
+// The glow's box, and whether it lies close enough to the window for the picture's margin.
+bool coverageBox(GlowPicture& p, int32_t width, int32_t height) {
+    glowPictureBox(p, p.text.size());
     const int32_t reach = CoverageMargin - static_cast<int32_t>(OutlineOffset);
-    if (p.left < -reach || p.bottom < -reach || p.left + p.width > viewport[2] + reach ||
-        p.bottom + p.height > viewport[3] + reach)
-        return false;
-    if (!haveCoverage(w, viewport[2], viewport[3])) return false;
+    return p.left >= -reach && p.bottom >= -reach && p.left + p.width <= width + reach &&
+           p.bottom + p.height <= height + reach;
+}
+
+bool boxesOverlap(const GlowPicture& a, const GlowPicture& b) {
+    const int32_t reach = static_cast<int32_t>(OutlineOffset);  // the cleared rim around each box
+    return a.left - reach < b.left + b.width + reach && b.left - reach < a.left + a.width + reach &&
+           a.bottom - reach < b.bottom + b.height + reach && b.bottom - reach < a.bottom + a.height + reach;
+}
+
+// The first band in which the glow's box overlaps none of this frame's prepared glows; -1 when
+// every band is taken there.
+int32_t freeBand(const World& w, const GlowPicture& p) {
+    for (int32_t band = 0; band < CoverageBands; ++band) {
+        bool taken = false;
+        for (int i = 0; i < w.preparedGlowCount && !taken; ++i)
+            taken = w.preparedGlows[i].band == band && boxesOverlap(w.preparedGlows[i], p);
+        if (!taken) return band;
+    }
+    return -1;
+}
+
+const GlowPicture* preparedGlow(const World& w, float scale, float x, float y, const char* text, float alpha) {
+    for (int i = 0; i < w.preparedGlowCount; ++i) {
+        const GlowPicture& p = w.preparedGlows[i];
+        if (p.scale == scale && p.x == x && p.y == y && p.alpha == alpha && p.text == text) return &p;
+    }
+    return nullptr;
+}
+
+// Draws the glow through the coverage picture where that gives the pixels of drawing it: from
+// its prepared coverage, or from coverage drawn now. False where it cannot (no font, not the
+// overlay's blending, a text reaching far out of the window, no free band, a driver without what
+// it needs), and nothing is drawn.
+bool drawGlowThroughCoverage(World& w, float scale, float x, float y, const char* text, float alpha) {
+    int32_t width = 0, height = 0;
+    if (!*text || !coverageViewport(w, width, height)) return false;
+    const GlowPicture* prepared = preparedGlow(w, scale, x, y, text, alpha);
+    GlowPicture now;
+    if (!prepared || w.glowCoverageWidth != width || w.glowCoverageHeight != height) {
+        now = GlowPicture{text, scale, x, y, alpha};
+        if (!coverageBox(now, width, height) || !haveCoverage(w, width, height)) return false;
+        now.band = freeBand(w, now);
+        if (now.band < 0) return false;
+        paintCoverage(w, &now, 1, width, height);
+        prepared = &now;
+    }
     if (w.textTap) {
         w.textTap(text, scale, x, y, true);
         w.textTap(text, scale, x, y, false);
     }
-    const std::vector<GlyphQuad> quads = letterQuads(w, p);
-    if (!quads.empty()) {
-        paintCoverage(w, p, quads, viewport[2], viewport[3]);
-        showFromCoverage(w, quads, viewport[2], viewport[3]);
-    }
+    showFromCoverage(w, *prepared, width, height);
     glColor4f(GlowLetters[0], GlowLetters[1], GlowLetters[2], alpha);
     return true;
 }
@@ -614,6 +667,26 @@ void drawTextOutline(const World& w, float scale, float x, float y, const char* 
 void drawGlowText(World& w, float scale, float x, float y, const char* text, float alpha) {
     if (!text) text = "";
     if (!drawGlowThroughCoverage(w, scale, x, y, text, alpha)) drawGlowPasses(w, scale, x, y, text, alpha);
+}
+
+void prepareGlowTexts(World& w, const GlowText* texts, int count) {
+    w.preparedGlowCount = 0;
+    int32_t width = 0, height = 0;
+    if (!coverageViewport(w, width, height)) return;
+    for (int i = 0; i < count && w.preparedGlowCount < PreparedGlowCapacity; ++i) {
+        const GlowText& t = texts[i];
+        if (!t.text || !*t.text) continue;
+        GlowPicture p{t.text, t.scale, t.x, t.y, t.alpha};
+        if (!coverageBox(p, width, height)) continue;
+        p.band = freeBand(w, p);
+        if (p.band >= 0) w.preparedGlows[w.preparedGlowCount++] = p;
+    }
+    if (w.preparedGlowCount == 0) return;
+    if (!haveCoverage(w, width, height)) {
+        w.preparedGlowCount = 0;
+        return;
+    }
+    paintCoverage(w, w.preparedGlows, w.preparedGlowCount, width, height);
 }
 
 void drawStillGlowText(World& w, float scale, float x, float y, const char* text, float alpha) {

@@ -62,6 +62,17 @@ void drawTextOutline(const World& w, float scale, float x, float y, const char* 
 // into a coverage picture kept in the World and the glow is shown from it, which gives the
 // pixels of drawing the nine copies to within the rounding of eight-bit blending.
 void drawGlowText(World& w, float scale, float x, float y, const char* text, float alpha);
+// A glowing text as drawGlowText is asked for it.
+struct GlowText {
+    const char* text;
+    float scale, x, y, alpha;
+};
+// The glowing texts this frame will draw, named before anything is drawn: their letters'
+// coverage is drawn now, so that drawGlowText only shows it. Drawn between the frame's other
+// drawing, each would have the software renderer finish all that came before it. A text asked
+// for later and not named here is drawn as before; those named and not asked for cost nothing
+// more. Under the overlay's projection and blending, once a frame.
+void prepareGlowTexts(World& w, const GlowText* texts, int count);
 // The same glow for text that stays put for many frames (the menu items): drawn once into a
 // texture the first time this text, scale, place and alpha are asked for, and from then on shown
 // as one quad, the same pixels as drawGlowText over whatever is behind it. Only under the

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -228,36 +229,35 @@ TEST_F(Text, StillGlowShowsTheSamePixelsAsTheGlowDrawnDirectly) {
 // A glow that moves is shown from its letters' coverage: it must give the nine blended copies'
 // pixels (eight outline copies, then the letters) at fractional places and sizes, over any
 // background, where its outline reaches past the window's edge and where it overlaps a glow
-// drawn before it, within the rounding of blending the outline once instead of eight times; and
-// it leaves the drawing state as the copies do.
+// drawn before it, within the rounding of blending the outline once instead of eight times;
+// whether its coverage was drawn ahead or not; and it leaves the drawing state as the copies do.
 TEST_F(Text, GlowShowsThePixelsOfItsNineCopies) {
     w->fontTexture = makeShadedFont();
     measureGlyphInk(*w);
-    struct Case {
-        float scale, x, y, alpha;
-        const char* text;
+    const GlowText cases[] = {
+        // text          scale  x       y               alpha
+        {"Move mouse",   1.13f, 11.4f,  180.7f,         0.61f},
+        {"Defense  B",   1.37f, 16.2f,  170.1f,         0.33f},  // over the line before it
+        {"past left",    0.9f,  -2.1f,  60.5f,          0.9f},   // the outline leaves the window
+        {"the top",      1.5f,  20.0f,  Height + 1.6f,  1.0f},
+        {"far out",      2.0f,  -40.0f, 120.0f,         0.5f},   // too far out: drawn as copies
     };
-    const Case cases[] = {
-        // scale  x        y        alpha  text
-        {1.13f,   11.4f,   180.7f,  0.61f, "Move mouse"},
-        {1.37f,   16.2f,   170.1f,  0.33f, "Defense  B"},       // over the line before it
-        {0.9f,    -2.1f,   60.5f,   0.9f,  "past left"},        // the outline leaves the window
-        {1.5f,    20.0f,   Height + 1.6f, 1.0f, "the top"},
-        {2.0f,    -40.0f,  120.0f,  0.5f,  "far out"},          // too far out: drawn as copies
-    };
-    std::vector<unsigned char> pictures[2];
-    for (int shown = 0; shown < 2; ++shown) {
+    const int count = static_cast<int>(std::size(cases));
+    glClear(GL_COLOR_BUFFER_BIT);
+    paintBackground();
+    for (const GlowText& c : cases) drawNineCopies(c.scale, c.x, c.y, c.text, c.alpha);
+    const std::vector<unsigned char> copies = screen();
+    for (bool ahead : {false, true}) {
         glClear(GL_COLOR_BUFFER_BIT);
+        if (ahead) prepareGlowTexts(*w, cases, count);
         paintBackground();
-        for (const Case& c : cases) {
-            if (shown)
-                drawGlowText(*w, c.scale, c.x, c.y, c.text, c.alpha);
-            else
-                drawNineCopies(c.scale, c.x, c.y, c.text, c.alpha);
-        }
-        pictures[shown] = screen();
+        for (const GlowText& c : cases) drawGlowText(*w, c.scale, c.x, c.y, c.text, c.alpha);
+        EXPECT_LE(largestDifference(copies, screen()), 3) << (ahead ? "drawn ahead" : "drawn as asked for");
     }
-    EXPECT_LE(largestDifference(pictures[0], pictures[1]), 3);
+    ASSERT_EQ(w->preparedGlowCount, 4) << "all but the one too far out";
+    EXPECT_EQ(w->preparedGlows[0].band, 0);
+    EXPECT_EQ(w->preparedGlows[1].band, 1) << "overlaps the first";
+    EXPECT_EQ(w->preparedGlows[2].band, 0);
     EXPECT_NE(w->glowCoverageTexture, 0u);
 
     GLint value = 0;
