@@ -225,9 +225,10 @@ void showGlowPicture(const GlowPicture& p) {
 // What makes it dear is that every glyph is sampled nine times through the font's mipmaps, eight
 // of them for the outline. Instead the letters are sampled once per frame into a coverage
 // picture laid over the window's pixels (the alpha each letter pixel blends with, exactly as the
-// letters would blend it), and the glow is then shown from that picture in two quads: the outline
-// reads its eight shifted copies through eight texture units in one pass (each copy is the same
-// coverage moved by whole pixels), the letters read it once.
+// letters would blend it), and the glow is then shown from that picture in two passes: the
+// outline reads its eight shifted copies through eight texture units at once (each copy is the
+// same coverage moved by whole pixels), the letters read it once. A frame's glows can have their
+// coverage drawn before anything else (prepareGlowTexts).
 
 constexpr int32_t CoverageMargin = 8;  // pixels around the window: room for text that pokes out
 constexpr int OutlineCopies = 8;
@@ -261,6 +262,8 @@ bool haveCoverage(World& w, int32_t width, int32_t height) {
         w.glowCoverageTexture = texture;
         w.glowCoverageFramebuffer = framebuffer;
     }
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, w.glowCoverageTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -273,6 +276,7 @@ bool haveCoverage(World& w, int32_t width, int32_t height) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, w.glowCoverageTexture, 0);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     if (!complete) {
         w.glowCoverageUnavailable = true;
         return false;
