@@ -603,9 +603,11 @@ class Game:
             time.sleep(0.005)
         fail("%s: the song did not reach %d ms within %d s" % (self.name, ms, timeout))
 
-    def wait_frames(self, count=2, timeout=30):
-        """Waits until count more frames have been shown: input sent before now has been seen."""
-        first = self.shown()
+    def wait_frames(self, count=2, timeout=30, since=None):
+        """Waits until count more frames than the one shown now (or since) have been shown: a frame
+        has read the input sent before then. A frame is reported before it reads input, so the
+        first that may have missed it is the next, and the one after has it."""
+        first = since if since is not None else self.shown()
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             frame = self.shown()
@@ -653,7 +655,7 @@ class Game:
         while time.monotonic() < deadline:
             check(self.alive(), "%s: the game ended before its menu came up" % self.name)
             if self.run.grab("%s_menu_up" % self.name).lit() > 20:
-                time.sleep(0.3)
+                self.wait_frames(3)
                 return
             time.sleep(0.1)
         fail("%s: the menu did not come up within %d s" % (self.name, timeout))
@@ -687,11 +689,19 @@ class Game:
         self.run.input.move(dx, dy)
 
     def click(self, button=1):
-        """A click as a hand makes it: the button held for a tenth of a second, so that the game
-        sees it down in one frame and up in a later one."""
+        """A click as a hand makes it: the button held for a tenth of a second and until a frame
+        has seen it down, so that the game sees it down in one frame and up in a later one however
+        long a frame takes on a busy machine."""
         self.press(button)
-        time.sleep(0.1)
+        self.hold()
         self.release(button)
+
+    def hold(self):
+        """Waits while a button or key just pressed stays down: a tenth of a second, and until a
+        frame has read it."""
+        pressed = self.shown()
+        time.sleep(0.1)
+        self.wait_frames(since=pressed)
 
     def press(self, button=1):
         self.run.input.button(button, True)
@@ -708,20 +718,22 @@ class Game:
         index = ("Tutorial", "Play", "Exit").index(item)
         height = SCREEN[1]
         band = height * 5 / 12 / 3
+        # The game holds the pointer once a frame, so each move waits until a frame has read it and
+        # one more has drawn what it did (a frame is drawn before it is reported).
         if self.fullscreen:
             self.move(0, -2 * height)
-            time.sleep(0.3)
+            self.wait_frames(3)
             self.move(0, round((index + 0.5) * band / 2))
         elif index:
             self.move(0, round(index * band))
-        time.sleep(0.3)
+        self.wait_frames(3)
 
     def choose(self, item):
         """Chooses "Tutorial", "Play" or "Exit" on the menu; returns the wall time (now_ms) of the
         click's release, on which the menu acts."""
         self.point_at_item(item)
         self.press(1)
-        time.sleep(0.1)
+        self.hold()
         clicked = now_ms()
         self.release(1)
         return clicked

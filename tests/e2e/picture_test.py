@@ -48,9 +48,9 @@ def scenario_menu_and_play(run):
         check(wide * 100 > narrow * 110, "%s under the pointer is not larger (%d vs %d)" % (item, wide, narrow))
 
     game.click(1)
-    time.sleep(0.3)
+    game.wait_for_song(0)   # motion before play has begun moves the menu's pointer, not the cannon
     game.move(-3000, 0)   # the cannon to the leftmost blue lane, lane 4
-    time.sleep(0.7)
+    game.wait_frames(3)
     play_start = run.grab_raw("play_start")
     # Drum invaders swing in over the far end within the first four seconds of song. Screens are
     # grabbed quickly and looked at afterwards.
