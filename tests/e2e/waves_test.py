@@ -284,6 +284,22 @@ def scenario_tutorial(run):
     return summary
 
 
+def press_near_odd_beat(game, timeout=30):
+    """A right press with the left button held is a weak shot only when a frame reads it in the
+    second half of an even beat (it leaves on the odd beat) or the first half of an odd one (it
+    leaves at once); elsewhere the even beat's power shot takes its place. The press is read a
+    frame or two after the one on screen, so it goes in while the screen shows the first 80 ms
+    of an even beat's second half: read up to 120 ms later, it still sounds."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        frame = game.shown()
+        if frame and not frame.menu and 100 <= frame.song % (2 * BEAT_MS) < 180:
+            game.press(3)
+            return
+        time.sleep(0.002)
+    fail("%s: no frame shown in the half beat before an odd beat within %d s" % (game.name, timeout))
+
+
 def scenario_play(run):
     """Two minutes of a normal game with the pointer sweeping the lanes, the left button held and
     the right one clicked: waves come and are shot down to the tom fill, both kinds of shot
@@ -297,11 +313,12 @@ def scenario_play(run):
 
     def sweep_and_click(index):
         # One lane a burst, back and forth, and a right click each time: with the left button
-        # held a weak shot leaves only for a latched right press.
+        # held a weak shot leaves only for a latched right press. It is pressed where it must
+        # sound (see press_near_odd_beat), so that every click counts.
         s.game.release(3)
         s.game.move(128 if (index // 7) % 2 == 0 else -128, 0)
         s.game.wait_frames()   # the release seen before the next press
-        s.game.press(3)
+        press_near_odd_beat(s.game)
         s.game.wait_frames()
 
     s.race_to(120, sweep_and_click, per_burst=3.0)
