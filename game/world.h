@@ -218,9 +218,9 @@ struct GlowPicture {
     int32_t band = 0;               // a moving glow's: which band of the coverage picture holds it
 };
 
-constexpr int GlowPictureCapacity = 8;
-constexpr int PreparedGlowCapacity = 16;  // moving glows prepared for one frame
-constexpr int CoverageBands = 3;          // moving glows that overlap on screen, at the most  // the menu needs six (three items at two sizes), the pause two
+constexpr int GlowPictureCapacity = 8;     // the menu needs six (three items at two sizes), the pause two
+constexpr int PreparedGlowCapacity = 16;   // moving glows prepared for one frame
+constexpr int CoverageBands = 3;           // moving glows that overlap on screen, at the most
 
 // app/input_devices: every control as it stood at one frame
 struct ControlSample {

@@ -237,12 +237,7 @@ bool coverageCanBeUsed() {
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
     if (units < OutlineCopies || !framebufferObjectsAvailable()) return false;
-    int major = 0, minor = 0;
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (version && std::sscanf(version, "%d.%d", &major, &minor) == 2 && (major > 3 || (major == 3 && minor >= 3)))
-        return true;  // texture swizzles are core
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return extensions && (std::strstr(extensions, "GL_ARB_texture_swizzle") || std::strstr(extensions, "GL_EXT_texture_swizzle"));
+    return glFeatureAvailable(3, 3, {"GL_ARB_texture_swizzle", "GL_EXT_texture_swizzle"});  // texture swizzles
 }
 
 // The coverage picture for a window of this size: one channel, read back as alpha, in bands one

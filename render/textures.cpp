@@ -147,14 +147,7 @@ int32_t levelCount(const MipChain& chain) {
 
 // Whether the context can allocate a texture's whole chain in one step (OpenGL 4.2, or the
 // extension in older contexts).
-bool textureStorageAvailable() {
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    int major = 0, minor = 0;
-    if (version && std::sscanf(version, "%d.%d", &major, &minor) == 2 && (major > 4 || (major == 4 && minor >= 2)))
-        return true;
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return extensions && std::strstr(extensions, "GL_ARB_texture_storage");
-}
+bool textureStorageAvailable() { return glFeatureAvailable(4, 2, {"GL_ARB_texture_storage"}); }
 
 // Every level of the chain into the bound texture. Where it can, the whole chain is allocated
 // first: given level by level, Mesa sizes the texture from level 0 and keeps a second copy of
@@ -291,12 +284,20 @@ void setWrapClampClamp(uint32_t texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
-bool framebufferObjectsAvailable() {
+bool glFeatureAvailable(int major, int minor, std::initializer_list<const char*> extensions) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (version && std::atoi(version) >= 3) return true;
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return extensions && std::strstr(extensions, "GL_ARB_framebuffer_object");
+    int hasMajor = 0, hasMinor = 0;
+    if (version && std::sscanf(version, "%d.%d", &hasMajor, &hasMinor) == 2 &&
+        (hasMajor > major || (hasMajor == major && hasMinor >= minor)))
+        return true;
+    const char* offered = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!offered) return false;
+    for (const char* extension : extensions)
+        if (std::strstr(offered, extension)) return true;
+    return false;
 }
+
+bool framebufferObjectsAvailable() { return glFeatureAvailable(3, 0, {"GL_ARB_framebuffer_object"}); }
 
 uint32_t uploadTexture(int32_t width, int32_t height, const uint8_t* pixels) {
     const MipChain chain = buildMipChain(pixels, width, height, 4);

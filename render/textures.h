@@ -6,6 +6,7 @@
 // decodePictureAhead, which needs no context.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ void setDefaultSampling();
 // Binds the texture and clamps it to its edges in s and t (the font, the lane-line glow).
 void setWrapClampClamp(uint32_t texture);
 // Whether the context can draw into textures (framebuffer objects, OpenGL 3 or the extension).
+// Whether the current context offers a feature: core from OpenGL major.minor on, or through one of
+// these extensions in an older context.
+bool glFeatureAvailable(int major, int minor, std::initializer_list<const char*> extensions);
 bool framebufferObjectsAvailable();
 
 // Where a picture is looked for, in order: the name itself (relative to the working directory),
