@@ -87,8 +87,9 @@ enum class AudioOutputChange {
 
 // Once a frame: lets the mapping of the frame clock onto the sample clock follow the drift of the
 // two. now: frame clock seconds. While the music is silent (nothing played yet, nothing waits) it
-// goes straight to where the sample clock stands; otherwise it stays put while that is within 1 ms,
-// beyond moves by at most 5 ms a second, and is never left more than 10 ms from it.
+// goes straight to where the sample clock stands; otherwise it stays put while that is within 1 ms
+// behind it or 5 ms ahead, beyond moves by at most 5 ms a second, and is never left more than
+// 10 ms from it.
 // It also watches the audio output: a sound server that went away stops the sample clock; then the
 // output is closed, what waited to be played is dropped, and every second it is opened again.
 AudioOutputChange followSynthClock(MidiSynth& synth, double now, bool silent);

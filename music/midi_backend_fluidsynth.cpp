@@ -72,15 +72,20 @@ constexpr double TicksPerSecond = 1000.0;   // the sequencer's default scale: mi
 // output runs dry on a busy machine (the sound server plays on without the samples that came
 // late). Before the song's first note the mapping goes straight to the top (a sound server may
 // take seconds to start pulling). Once the song plays, every move of the mapping moves the notes
-// after it against those before, so it stays put while the top is within a millisecond of it
+// after it against those before, so it stays put while the top is within a millisecond below it
 // (what is left of the readings' scatter) and beyond that moves by at most 5 ms a second, a
-// millisecond a beat, as the lead does: not heard as a stumble. An output that keeps running dry
-// loses more than that (a sound server starved of CPU: 8 % of the time on a machine whose cores
+// millisecond a beat, as the lead does: not heard as a stumble. A top that rises is left be for
+// 5 ms: through a sound server the whole sawtooth of readings crept up by 4 ms in half a minute
+// while the sink played exactly in time with the frame clock (the server held more of the sound
+// in its buffer), and following it moved every later note 4 ms off the grid in what was heard.
+// A top that falls is sound that came late and will be heard late: that is followed beyond the
+// millisecond, as said. An output that keeps running dry loses more than that (a sound server starved of CPU: 8 % of the time on a machine whose cores
 // the software renderer fills); the mapping is then kept within 10 ms of the top, or the notes
 // would wait ever longer behind the picture.
 constexpr double ReadingWindow = 2.0;        // seconds
 constexpr double PlayingFollowRate = 0.005;  // seconds per second
 constexpr double FollowDeadBand = 0.001;     // seconds
+constexpr double FollowDeadBandAhead = 0.005; // seconds, for a top that rises: see followSynthClock
 constexpr double FurthestFromTop = 0.010;    // seconds
 constexpr double StalledOutput = 1.0;       // seconds of a standing sample clock: the output is gone
 constexpr double SlowStart = 5.0;           // as long, when it has not moved since it was opened
@@ -89,12 +94,12 @@ constexpr double ReopenEvery = 1.0;         // seconds between tries to open it 
 constexpr int LowLatencyPeriodSize = 128;
 constexpr int LowLatencyPeriods = 2;
 // FluidSynth asks a PulseAudio server for one period as the stream's whole latency, whatever the
-// number of periods, and the server gives a quarter of it to the sink: 128 frames would be
-// 2.9 ms, with the sink waking every 0.7 ms and each refill a round trip through the server's
-// threads and libpulse's. One late wake-up of any of them runs the stream dry, and the server
-// then plays the rest later, so the sound falls behind. 441 frames are 10 ms, with 2.5 ms
-// between refills.
-constexpr int SoundServerPeriodSize = 441;
+// number of periods, and the server gives a quarter of it to the sink. With 441 frames (10 ms) a
+// late wake-up of any thread on the way (the server's, libpulse's, the synthesizer's) ran the
+// stream dry whenever the machine's other cores were busy: the synthesizer's clock ran at 0.65 to
+// 0.99 of the wall clock, and the sound heard slipped against the notes. 1024 frames (23 ms) held
+// 1.000 with every core busy; the sound then trails the picture by L + 23 ms.
+constexpr int SoundServerPeriodSize = 1024;
 constexpr int AudioThreadPriority = 60;  // FluidSynth's own default for its audio thread
 // The file driver writes one period per timer tick of whole milliseconds: 441 frames are exactly
 // 10 ms, so the WAV keeps pace with the wall clock.
@@ -475,8 +480,9 @@ AudioOutputChange followSynthClock(MidiSynth& s, double now, bool silent) {
         s.clockOffset = top;
     else if (std::abs(away) > FurthestFromTop)
         s.clockOffset = top - std::copysign(FurthestFromTop, away);
-    else if (std::abs(away) > FollowDeadBand)
-        s.clockOffset += std::clamp(away - std::copysign(FollowDeadBand, away), -most, most);
+    else if (std::abs(away) > (away > 0 ? FollowDeadBandAhead : FollowDeadBand))
+        s.clockOffset += std::clamp(away - std::copysign(away > 0 ? FollowDeadBandAhead : FollowDeadBand, away),
+                                    -most, most);
     return AudioOutputChange::None;
 }
 

@@ -60,9 +60,9 @@ constexpr float LongestLead = 0.250f;
 constexpr float LeadPerFrame = 1.5f;      // times the 95th percentile of recent frame times
 constexpr float LeadStepPerBeat = 0.001f; // how far L may move in one beat while music sounds
 constexpr double FrameWindow = 4.0;       // seconds of frame times L looks at
-constexpr float LeadHeadroom = 1.3f;      // L goes this far past what the frames need, and comes
-constexpr float LeadSlack = 0.6f;         // back down only once they have needed less than this
-constexpr double LeadSlackHold = 10.0;    // of it for this many seconds of play in a row
+constexpr float LeadHeadroom = 1.5f;      // L settles this far past what the frames need, and
+constexpr float LeadSlack = 0.6f;         // comes back down only once settling anew would give
+constexpr double LeadSlackHold = 10.0;    // less than this of it, for this many seconds in a row
 
 // The frame clock now; before the first frame (start-up) it is read afresh.
 double frameClockNow() { return readTimer(); }
@@ -135,32 +135,49 @@ void noteFrame(AudioLead& lead, double end, double length) {
     lead.frameCount = std::min(lead.frameCount + 1, FrameHistoryCapacity);
 }
 
-// 1.5 times the 95th percentile of the frames of the last four seconds: the least L that hides them.
-float leadNeeded(const AudioLead& lead, double now) {
+// The frame length that this share of the last four seconds' frames stay within; 0 with none.
+float recentFrameLength(const AudioLead& lead, double now, double share) {
     float recent[FrameHistoryCapacity];
     int n = 0;
     for (int i = 0; i < lead.frameCount; ++i)
         if (lead.frameEnds[i] >= now - FrameWindow) recent[n++] = lead.frameSteps[i];
-    if (n == 0) return ShortestLead;
-    const int rank = std::min(n - 1, std::max(0, static_cast<int>(std::ceil(0.95 * n)) - 1));
+    if (n == 0) return 0.0f;
+    const int rank = std::min(n - 1, std::max(0, static_cast<int>(std::ceil(share * n)) - 1));
     std::nth_element(recent, recent + rank, recent + n);
-    return LeadPerFrame * recent[rank];
+    return recent[rank];
 }
 
-// Where L heads for: a third more than is needed, within 30 to 250 ms. Every change of L while the
-// song plays shifts the notes after it against those before (by a millisecond a beat, which is not
-// heard as a stumble, but the groove is no longer where it was), so once the song has begun the
-// aim moves up as soon as the frames need more than it, and down only once they have needed much
-// less for ten seconds in a row: the ups and downs of frame times on a busy machine leave it be.
-// Before the song it simply follows the frames.
-float leadAim(AudioLead& lead, float needed, double now, bool silent) {
-    const float aim = std::clamp(LeadHeadroom * needed, ShortestLead, LongestLead);
-    const bool low = needed < LeadSlack * lead.aim;
+// 1.5 times the 95th percentile of the frames of the last four seconds: the least L that hides them.
+float leadNeeded(const AudioLead& lead, double now) {
+    return LeadPerFrame * recentFrameLength(lead, now, 0.95);
+}
+
+// Where L settles, within 30 to 250 ms: half as high again as 1.5 times the 99th percentile of the
+// last four seconds' frames. A software renderer's frames grow longer as more comes on screen and
+// as the machine gets busier; in this machine's runs the song's slowest four seconds needed 1.4 to
+// 1.9 times what the opening's 95th percentile needed, but only 0.9 to 1.4 times what its 99th did
+// (the opening's few slow frames say how the machine copes with more), so that is what L settles on.
+float leadSettled(const AudioLead& lead, double now) {
+    return std::clamp(LeadHeadroom * LeadPerFrame * recentFrameLength(lead, now, 0.99), ShortestLead,
+                      LongestLead);
+}
+
+// Where L heads for. Every change of L while the song plays moves the notes after it against those
+// before (by a millisecond a beat, which is not heard as a stumble, but the groove is no longer
+// where it was), so L settles once, before the first note, with the headroom above, and then
+// stays. Should the frames come to need more than L all the same, it rises only as far as they
+// need, not to a new headroom: the least the later notes can move. It comes down, to where it
+// would settle now, only once that has been far below it for ten seconds in a row (the machine
+// has become much quicker).
+float leadAim(AudioLead& lead, float needed, float settled, double now, bool silent) {
+    const bool low = settled < LeadSlack * lead.aim;
     if (!low) lead.lowSince = -1.0;
     else if (lead.lowSince < 0.0) lead.lowSince = now;
-    if (silent || needed > lead.aim || (low && now - lead.lowSince >= LeadSlackHold)) {
-        lead.aim = aim;
+    if (silent || (low && now - lead.lowSince >= LeadSlackHold)) {
+        lead.aim = settled;
         lead.lowSince = -1.0;
+    } else if (needed > lead.aim) {
+        lead.aim = std::min(needed, LongestLead);
     }
     return lead.aim;
 }
@@ -265,7 +282,7 @@ void updateMidiTiming(World& w) {
     if (w.lastFrameTime >= 0.0) noteFrame(lead, w.lastFrameTime, w.frameRealStep);
     const bool silent = musicIsSilent(w, now);
     if (!lead.fixed) {
-        const float target = leadAim(lead, leadNeeded(lead, now), now, silent);
+        const float target = leadAim(lead, leadNeeded(lead, now), leadSettled(lead, now), now, silent);
         if (silent) {
             lead.seconds = target;
         } else if (w.beatIndex > lead.beatSeen) {

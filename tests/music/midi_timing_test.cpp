@@ -49,8 +49,8 @@ struct FramePlan {
 };
 
 const FramePlan Plans[] = {
-    {"steady 60 fps", 1.0f / 60.0f, 0.0325f},
-    {"steady 20 fps", 0.05f, 0.0975f},
+    {"steady 60 fps", 1.0f / 60.0f, 0.0375f},
+    {"steady 20 fps", 0.05f, 0.1125f},
     {"5 to 45 ms", 0.0f, 0.0f},
     // A loaded machine: a beat may start a note again in the frame in which its old length runs out.
     {"5 to 125 ms", 0.0f, 0.0f, 0.125f},
@@ -197,17 +197,18 @@ std::vector<float> leadPerBeat(Harness& h, int32_t untilBeat) {
     return leads;
 }
 
-// L covers one and a half slow frames with a third to spare, within 30 to 250 ms; once the song
-// has begun it moves 1 ms a beat at most, so the change is never heard as a stumble, and it comes
-// down only after ten seconds of much quicker frames; before, it jumps.
-TEST(AudioLead, FollowsTheFrameTimesAMillisecondABeatWhileMusicSounds) {
+// Before the song L settles half as high again as 1.5 slow frames, within 30 to 250 ms. Once the
+// song has begun it moves 1 ms a beat at most, so the change is never heard as a stumble; frames
+// slower than it covers raise it only as far as they need, and it comes down only after ten
+// seconds of much quicker frames.
+TEST(AudioLead, SettlesBeforeTheSongAndThenMovesOnlyAsFarAsTheFramesNeed) {
     Harness h;
     h.frameStep = 0.05f;
     h.step(10);
-    EXPECT_FLOAT_EQ(audioLead(h.w), 0.0975f) << "silent on the menu: straight to 1.3 x 1.5 x 50 ms";
+    EXPECT_FLOAT_EQ(audioLead(h.w), 0.1125f) << "silent on the menu: straight to 1.5 x 1.5 x 50 ms";
     h.frameStep = 1.0f / 60.0f;
     h.step(250);  // four seconds and more of quick frames
-    EXPECT_NEAR(audioLead(h.w), 0.0325f, 1e-6) << "1.3 x 1.5 x 16.7 ms";
+    EXPECT_NEAR(audioLead(h.w), 0.0375f, 1e-6) << "1.5 x 1.5 x 16.7 ms";
     h.frameStep = 0.01f;
     h.step(500);
     EXPECT_FLOAT_EQ(audioLead(h.w), 0.030f) << "the shortest lead";
@@ -215,7 +216,7 @@ TEST(AudioLead, FollowsTheFrameTimesAMillisecondABeatWhileMusicSounds) {
     h.startPlay();
     h.runToBeat(40);
     const float settled = audioLead(h.w);
-    EXPECT_NEAR(settled, 0.0325f, 1e-6);
+    EXPECT_NEAR(settled, 0.0375f, 1e-6);
 
     h.frameStep = 0.05f;  // the renderer slows to 20 fps
     const std::vector<float> rising = leadPerBeat(h, 140);
@@ -228,22 +229,22 @@ TEST(AudioLead, FollowsTheFrameTimesAMillisecondABeatWhileMusicSounds) {
             previous = lead;
         }
     }
-    EXPECT_FLOAT_EQ(rising.back(), 0.0975f);
+    EXPECT_FLOAT_EQ(rising.back(), 0.075f) << "1.5 x 50 ms, what the frames need, no headroom on top";
     // Ten seconds of quick frames (50 beats, after the slow ones have left the four seconds looked
     // at) before it starts down.
-    for (size_t beat = 0; beat < 60; ++beat) EXPECT_FLOAT_EQ(falling[beat], 0.0975f) << "beat " << beat;
-    EXPECT_NEAR(falling.back(), 0.0325f, 1e-6);
+    for (size_t beat = 0; beat < 60; ++beat) EXPECT_FLOAT_EQ(falling[beat], 0.075f) << "beat " << beat;
+    EXPECT_NEAR(falling.back(), 0.0375f, 1e-6);
 
-    h.frameStep = 0.125f;  // the longest step: 1.3 x 1.5 x 125 ms
+    h.frameStep = 0.125f;  // the longest step: 1.5 x 125 ms
     leadPerBeat(h, 800);
-    EXPECT_FLOAT_EQ(audioLead(h.w), 0.24375f);
-    // Frames a little quicker do not bring it down, much quicker ones do.
+    EXPECT_FLOAT_EQ(audioLead(h.w), 0.1875f);
+    // Frames a little quicker do not bring it down, much quicker ones do, to where it settles.
     h.frameStep = 0.115f;
     leadPerBeat(h, 900);
-    EXPECT_FLOAT_EQ(audioLead(h.w), 0.24375f);
-    h.frameStep = 0.05f;
+    EXPECT_FLOAT_EQ(audioLead(h.w), 0.1875f);
+    h.frameStep = 0.04f;
     leadPerBeat(h, 1200);
-    EXPECT_FLOAT_EQ(audioLead(h.w), 0.0975f);
+    EXPECT_FLOAT_EQ(audioLead(h.w), 0.09f) << "1.5 x 1.5 x 40 ms";
 }
 
 // A busy machine: seconds of slower frames and seconds of quicker ones, by turns. L settles on
@@ -261,7 +262,28 @@ TEST(AudioLead, FrameTimesThatGoUpAndDownLeaveItSettled) {
         leads.insert(leads.end(), part.begin(), part.end());
     }
     for (size_t beat = 0; beat < leads.size(); ++beat)
-        EXPECT_FLOAT_EQ(leads[beat], 0.0585f) << "beat " << beat << ": 1.3 x 1.5 x 30 ms";
+        EXPECT_FLOAT_EQ(leads[beat], 0.0675f) << "beat " << beat << ": 1.5 x 1.5 x 30 ms";
+}
+
+// The opening's few slow frames (one in forty here) say how the machine copes: L settles on them,
+// not on the quick frames around them, and the song can then slow to frames of that length
+// throughout without moving it.
+TEST(AudioLead, TheOpeningsSlowFramesSettleItForASlowerSong) {
+    Harness h;
+    int frame = 0;
+    auto opening = [&] { h.frameStep = ++frame % 40 ? 1.0f / 60.0f : 0.04f; };
+    for (int i = 0; i < 300; ++i) {
+        opening();
+        h.step();
+    }
+    h.startPlay();
+    while (h.w.beatIndex < 20) {
+        opening();
+        h.step();
+    }
+    EXPECT_FLOAT_EQ(audioLead(h.w), 0.09f) << "1.5 x 1.5 x 40 ms";
+    h.frameStep = 0.04f;
+    for (float lead : leadPerBeat(h, 120)) EXPECT_FLOAT_EQ(lead, 0.09f);
 }
 
 struct FixedLead : testing::Test {
@@ -309,7 +331,7 @@ TEST_F(FixedLead, AValueOutOfRangeIsSaidOnceAndTheLeadFollowsTheFrames) {
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         h->frameStep = 0.05f;
         h->step(5);
-        EXPECT_FLOAT_EQ(audioLead(h->w), 0.0975f) << bad;
+        EXPECT_FLOAT_EQ(audioLead(h->w), 0.1125f) << bad;
     }
 }
 
@@ -484,6 +506,19 @@ TEST(SynthClock, TheMappingHoldsStillUnderTheReadingsScatterAndFollowsASlip) {
     const double longStallAt = t;
     while (t < longStallAt + 3.0) frame();
     EXPECT_NEAR(synthTimeOf(*w->midiSynth, 0.0), low - 0.108, 0.012);
+
+    // The synthesizer's clock runs further ahead (a sound server that took more of the sound into
+    // its buffer): what is heard is where it was, so a few milliseconds are left be; more, as
+    // from clocks drifting apart, are followed to within 5 ms.
+    while (t < longStallAt + 9.0) frame();
+    const double held = synthTimeOf(*w->midiSynth, 0.0);
+    stalled -= 0.0035;
+    const double aheadAt = t;
+    while (t < aheadAt + 6.0) EXPECT_NEAR(frame(), held, 0.0011) << "at " << t;
+    stalled -= 0.010;
+    const double furtherAt = t;
+    while (t < furtherAt + 6.0) frame();
+    EXPECT_NEAR(synthTimeOf(*w->midiSynth, 0.0), held + 0.0135 - 0.005, 0.0015);
     stopMidi(*w);
 }
 
