@@ -133,7 +133,8 @@ lead_figures() {
 
 # The recording made General MIDI (as the README shows), with every drum and bass note snapped to
 # the grid fitted on the first kick, and every other note that the same beat played (sent with it,
-# so stamped with the same millisecond) moved with it, each note off as far as its note on; the
+# so stamped with the same millisecond) moved with it, each note off as far as its note on (the
+# track's end after the last of them, which may have moved past it); the
 # drum and bass notes' places (ms) go to NAME.OUT.onsets.
 # With SNAP=0 nothing is moved: the rendering of the recording as it is, which tells the sound
 # path's own error apart from the recording's. The rendering goes to NAME.OUT.wav.
@@ -157,7 +158,8 @@ snapped_reference() {
     $3 == "Note_off_c" { on[$4 OFS $5] = 0 }
     $3 == "End_track" { for (n in on) if (on[n]) print $1, $2, "Note_off_c", n, 0 }
     { if ($2 < 0) $2 = 0; print }' |
-    sort -t, -k1,1n -k2,2n -s | awk -F', ' '$3 == "End_track" { end = $0; next } { print } END { print end }' |
+    sort -t, -k1,1n -k2,2n -s |
+    awk -F', ' -v OFS=', ' '$2 + 0 > last { last = $2 + 0 } $3 == "End_track" { track = $1; next } { print } END { print track, last, "End_track" }' |
     awk -F', ' '$3 == "End_of_file" { eof = $0; next } { print } END { print eof }' >"$work/$name.$out.csv"
   csvmidi "$work/$name.$out.csv" >"$work/$name.$out.mid"
   # A note still sounding at the end would keep the renderer going for ever: bounded.

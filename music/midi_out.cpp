@@ -63,6 +63,7 @@ constexpr double FrameWindow = 4.0;       // seconds of frame times L looks at
 constexpr float LeadHeadroom = 1.5f;      // L settles this far past what the frames need, and
 constexpr float LeadSlack = 0.6f;         // comes back down only once settling anew would give
 constexpr double LeadSlackHold = 10.0;    // less than this of it, for this many seconds in a row
+constexpr float StallBound = 2.0f;        // L settles at most this far past the frames' need
 
 // The frame clock now; before the first frame (start-up) it is read afresh.
 double frameClockNow() { return readTimer(); }
@@ -153,13 +154,17 @@ float leadNeeded(const AudioLead& lead, double now) {
 }
 
 // Where L settles, within 30 to 250 ms: half as high again as 1.5 times the 99th percentile of the
-// last four seconds' frames. A software renderer's frames grow longer as more comes on screen and
-// as the machine gets busier; in this machine's runs the song's slowest four seconds needed 1.4 to
-// 1.9 times what the opening's 95th percentile needed, but only 0.9 to 1.4 times what its 99th did
-// (the opening's few slow frames say how the machine copes with more), so that is what L settles on.
+// last four seconds' frames, but no more than twice what their 95th percentile needs. A software
+// renderer's frames grow longer as more comes on screen and as the machine gets busier; in this
+// machine's runs the song's slowest four seconds needed 1.4 to 1.9 times what the opening's 95th
+// percentile needed, but only 0.9 to 1.4 times what its 99th did (the opening's few slow frames
+// say how the machine copes with more). A stall or two as play begins would make the 99th
+// percentile say nothing of the kind, hence the bound.
 float leadSettled(const AudioLead& lead, double now) {
-    return std::clamp(LeadHeadroom * LeadPerFrame * recentFrameLength(lead, now, 0.99), ShortestLead,
-                      LongestLead);
+    const float fewSlowest = recentFrameLength(lead, now, 0.99);
+    const float slow = recentFrameLength(lead, now, 0.95);
+    const float settled = std::min(LeadHeadroom * fewSlowest, StallBound * slow) * LeadPerFrame;
+    return std::clamp(settled, ShortestLead, LongestLead);
 }
 
 // Where L heads for. Every change of L while the song plays moves the notes after it against those

@@ -267,11 +267,12 @@ TEST(AudioLead, FrameTimesThatGoUpAndDownLeaveItSettled) {
 
 // The opening's few slow frames (one in forty here) say how the machine copes: L settles on them,
 // not on the quick frames around them, and the song can then slow to frames of that length
-// throughout without moving it.
-TEST(AudioLead, TheOpeningsSlowFramesSettleItForASlowerSong) {
+// throughout without moving it. A stall or two as play begins says nothing of the kind: L settles
+// at most twice as far above what the frames need.
+TEST(AudioLead, TheOpeningsSlowFramesSettleItForASlowerSongAndAStallDoesNot) {
     Harness h;
     int frame = 0;
-    auto opening = [&] { h.frameStep = ++frame % 40 ? 1.0f / 60.0f : 0.04f; };
+    auto opening = [&] { h.frameStep = ++frame % 40 ? 0.020f : 0.026f; };
     for (int i = 0; i < 300; ++i) {
         opening();
         h.step();
@@ -281,9 +282,18 @@ TEST(AudioLead, TheOpeningsSlowFramesSettleItForASlowerSong) {
         opening();
         h.step();
     }
-    EXPECT_FLOAT_EQ(audioLead(h.w), 0.09f) << "1.5 x 1.5 x 40 ms";
-    h.frameStep = 0.04f;
-    for (float lead : leadPerBeat(h, 120)) EXPECT_FLOAT_EQ(lead, 0.09f);
+    EXPECT_FLOAT_EQ(audioLead(h.w), 0.0585f) << "1.5 x 1.5 x 26 ms";
+    h.frameStep = 0.038f;
+    for (float lead : leadPerBeat(h, 120)) EXPECT_FLOAT_EQ(lead, 0.0585f);
+
+    Harness stalled;
+    stalled.frameStep = 0.020f;
+    stalled.step(200);
+    stalled.frameStep = 0.2f;
+    stalled.step(3);
+    stalled.frameStep = 0.020f;
+    stalled.startPlay();
+    EXPECT_FLOAT_EQ(audioLead(stalled.w), 0.06f) << "2 x 1.5 x 20 ms, not the stalls' 250 ms";
 }
 
 struct FixedLead : testing::Test {
