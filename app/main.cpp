@@ -150,6 +150,8 @@ void waitWhileIdle(const World& w, GLFWwindow* window, MenuIdle& idle) {
     if (now - idle.lastInput > 1.0) waitForInput(0.5);
 }
 
+void finishLoading(World& w);
+
 void runFrameLoop(World& w, GLFWwindow* window) {
     FramePace pace;
     pace.period = refreshPeriod(window);
@@ -170,6 +172,7 @@ void runFrameLoop(World& w, GLFWwindow* window) {
         }
         updateFrame(w, nextFrameStep(w, readTimer()));
         if (w.exitRequested) break;
+        if (shown > 0 || !w.inMenu) finishLoading(w);
         renderFrame(w);  // clears the frame itself
         swapOnTime(window, pace);
         reportShownFrame(w, ++shown);
@@ -221,6 +224,17 @@ void chooseRendererThreads() {
         setenv("LP_NUM_THREADS", "4", 1);
 }
 
+// What the first frame does not need, loaded once it is on screen, or before it if that frame
+// already leaves the menu: the models. Once.
+void finishLoading(World& w) {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    loadPlayAssets(w);
+    dropPicturesDecodedAhead();
+    malloc_trim(0);  // hand back what loading left free in the heap
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -263,10 +277,8 @@ int main(int argc, char** argv) {
     seedRandom(w, static_cast<uint32_t>(std::time(nullptr)));
     glfwSwapInterval(1);
     threads.joinPictures();
-    loadAssets(w);
-    dropPicturesDecodedAhead();
+    loadMenuAssets(w);
     threads.joinAll();  // the menu's first frame plays nothing, but the loop must own MIDI from here
-    malloc_trim(0);     // hand back what loading left free in the heap
     // From here on a stop signal ends the game as Escape does. Before, while a failure report may
     // still be waiting for its key, the signals keep their usual meaning.
     catchStopSignals();

@@ -128,12 +128,21 @@ void createFixedEntities(World& w) {
 }
 
 void loadAssets(World& w) {
+    loadMenuAssets(w);
+    loadPlayAssets(w);
+}
+
+void loadMenuAssets(World& w) {
     writeLaneLayout(w);
     buildLineGradientTexture(w);
     buildFont(w);
-    buildAllModels(w);
-    createFixedEntities(w);
+    loadModelTextures(w);
     loadEarthPicture(w);
+}
+
+void loadPlayAssets(World& w) {
+    buildModels(w);
+    createFixedEntities(w);
 }
 
 float nextFrameStep(World& w, double now) {

@@ -29,6 +29,11 @@ void startSound(World& w);
 void decodeStartupPictures();
 // Lane layout, glow texture, font, models, the four fixed entities and the Earth picture.
 void loadAssets(World& w);
+// The same in two steps. The start menu draws no model, so the game loads what its first frame
+// shows (everything but the meshes, the models and the fixed entities made of them) and the rest
+// once that frame is on screen.
+void loadMenuAssets(World& w);
+void loadPlayAssets(World& w);
 void createFixedEntities(World& w);
 // The step of the frame whose timer reads now: 1/60 s on the first frame. Also kept, with now, as
 // the frame's place on the frame clock (the musical time of what the frame sends).

@@ -170,8 +170,16 @@ void addPartByName(const World& w, Model& model, const char* meshName, const cha
 }
 
 void buildAllModels(World& w) {
-    const bool compile = glContextIsCurrent();
+    loadModelTextures(w);
+    buildModels(w);
+}
+
+void loadModelTextures(World& w) {
     for (const char* name : ModelTextureNames) registerTexture(w, name);
+}
+
+void buildModels(World& w) {
+    const bool compile = glContextIsCurrent();
     buildLatheMeshes(w, compile);
 
     // Each model is registered as soon as its last part is added.

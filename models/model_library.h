@@ -14,6 +14,11 @@
 // assembles every model. Run once, after the OpenGL context exists; without a current context
 // everything is built the same but no display list is compiled.
 void buildAllModels(World& w);
+// The same in two steps, for a start-up that draws its first frame in between: the textures
+// (uploads of pictures already decoded, whose memory is given back as they go up), then the
+// meshes and models, which no menu frame draws.
+void loadModelTextures(World& w);
+void buildModels(World& w);
 
 // The model of that name, or none.
 const Model* findModel(const World& w, const char* name);
