@@ -18,6 +18,7 @@
 #include "app/platform_glfw.h"
 #include "app/startup.h"
 #include "app/stop_signals.h"
+#include "app/window_driver.h"
 #include "app/window_hints.h"
 #include "music/midi_out.h"
 #include "render/scene.h"
@@ -247,15 +248,20 @@ int main(int argc, char** argv) {
     skipComposeTable();
     chooseRendererThreads();
     StartupThreads threads;
-    threads.sound = std::thread([&w] { startSound(w); });
     threads.pictures = std::thread(decodeStartupPictures);
 
     if (!glfwInit()) {
         std::fprintf(stderr, "beatlanes: cannot start the window system: %s\n", glfwErrorText());
         threads.joinAll();
-        stopMidi(w);
         return 1;
     }
+    // The sound thread begins by opening FluidSynth and the fifty-odd libraries it pulls in, and
+    // the dynamic loader lets one thread load at a time: started beside glfwInit or the window's
+    // opening, it held up their own loading of the X libraries and the OpenGL driver by as long
+    // (on two processors glfwInit took 25 to 30 ms instead of 8). So the driver is loaded first,
+    // and the sound thread starts as the window's opening goes on to the work that loads nothing.
+    loadWindowDriver();
+    threads.sound = std::thread([&w] { startSound(w); });
     GLFWwindow* window = openWindow(w);
     if (!window) {
         std::fprintf(stderr, "beatlanes: cannot open the game window: %s\n", glfwErrorText());
