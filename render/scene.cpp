@@ -7,6 +7,7 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -152,6 +153,30 @@ void makeEarthShown(World& w, float grey) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void clearColour() {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// Clears what the Earth's copy leaves: the rows above it, and beside it in a window wider than the
+// picture. The copy goes first, into a frame the renderer has finished with, and the clear goes
+// around it: cleared first, the copy would have the renderer finish the clear, and all that was
+// handed over before it, while the drawing thread waited.
+void clearAroundEarth(int width, int height) {
+    glPushAttrib(GL_SCISSOR_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    if (height > EarthRowsShown) {
+        glScissor(0, EarthRowsShown, width, height - EarthRowsShown);
+        clearColour();
+    }
+    if (width > EarthPictureWidth) {
+        glScissor(EarthPictureWidth, 0, width - EarthPictureWidth, std::min(height, EarthRowsShown));
+        clearColour();
+    }
+    glPopAttrib();
+}
+
+// Clears the frame's colour and lays the Earth at the bottom.
 void drawBackground(World& w, int width, int height) {
     setOverlayProjection(width, height);
     glDisable(GL_CULL_FACE);
@@ -160,13 +185,17 @@ void drawBackground(World& w, int width, int height) {
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);  // left on by the last frame's overlay
     glColor3f(1.0f, 1.0f, 1.0f);
-    if (w.earthTexture == 0) return;
+    if (w.earthTexture == 0) {
+        clearColour();
+        return;
+    }
     const float grey = earthGrey(w);
     if (w.earthShownFrom != w.earthTexture || w.earthShownGrey != grey) {
         makeEarthShown(w, grey);
         setOverlayProjection(width, height);
     }
     if (w.earthShownFramebuffer == 0) {
+        clearColour();
         drawEarthPicture(w, grey);
         return;
     }
@@ -174,6 +203,7 @@ void drawBackground(World& w, int width, int height) {
     glBlitFramebuffer(0, EarthRowsShown, EarthPictureWidth, 0, 0, 0, EarthPictureWidth, EarthRowsShown,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    clearAroundEarth(width, height);
     glColor3f(grey, grey, grey);  // as drawing it leaves the colour
 }
 
@@ -430,16 +460,21 @@ void renderFrame(World& w) {
     int width = 0, height = 0;
     readWindowSize(width, height);
     prepareOverlayGlows(w, width, height);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    drawBackground(w, width, height);
+    drawBackground(w, width, height);  // clears the colour
     // The menu draws nothing that tests depth; clearing it there would cost a pass over 3 MiB for
-    // nothing. After the Earth's copy, which has the renderer finish the colour clear first.
+    // nothing.
     if (!w.inMenu) glClear(GL_DEPTH_BUFFER_BIT);
 
     setCamera(w);
     setFogLightAndMaterial();  // lighting itself stays off; entities turn it on where needed
-    if (!w.inMenu) drawLaneField(w);
+    if (!w.inMenu) {
+        drawLaneField(w);
+        // Thousands of thin triangles: handed to the renderer's threads now, they are rasterized
+        // while this thread goes on with the entities and the overlay, instead of after them. On
+        // two processors that left about a tenth of the tutorial's frames too late for the
+        // refresh instead of a quarter. A flush after the entities as well gained nothing.
+        glFlush();
+    }
 
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // for the ghost and the markers
     glDisable(GL_BLEND);
