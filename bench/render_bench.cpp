@@ -144,6 +144,22 @@ void BM_DrawLaneField(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawLaneField)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
+// The drawing thread's part of the lane field alone: its vertices handed over, the renderer's
+// rasterizing left out of the count.
+void BM_DrawLaneFieldHandOver(benchmark::State& state) {
+    if (!haveWindow(state)) return;
+    auto w = busyScene(0);
+    for (auto _ : state) {
+        drawLaneField(*w);
+        glFlush();
+        state.PauseTiming();
+        glFinish();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawLaneFieldHandOver)->Unit(benchmark::kMicrosecond);
+
 // The surface sum alone, as every field vertex evaluates it; no display needed.
 void BM_RippleHeightSevenRipples(benchmark::State& state) {
     auto w = std::make_unique<World>();
