@@ -32,7 +32,7 @@ protected:
         w = std::make_unique<World>();
     }
 
-    // One frame as the frame loop draws it: clear, renderFrame.
+    // One frame after a cleared one: renderFrame clears the frame itself.
     void drawFrame() {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -188,6 +188,27 @@ TEST_F(SceneGl, EarthCopiedIntoTheFrameShowsWhatDrawingItShows) {
     EXPECT_EQ(w->earthShownFrom, newPicture);
     EXPECT_NEAR(pixelAt(100, 100).r, 153, 2);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The frame clears itself: whatever the last frame left, every pixel is the Earth's or cleared,
+// with the copy laid first and the clear around it, and the scissor is put back.
+TEST_F(SceneGl, FrameLeavesNothingOfTheLastOneAroundTheEarth) {
+    w->earthTexture = whitePicture();
+    for (bool menu : {true, false}) {
+        w->inMenu = menu;
+        if (!menu) startPlay();
+        drawFrame();  // the copy of the Earth made
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderFrame(*w);
+        glFinish();
+        const std::vector<unsigned char> rgba = frameRgba();
+        long leftOver = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            if (rgba[i] == 255 && rgba[i + 1] == 0 && rgba[i + 2] == 0) ++leftOver;
+        EXPECT_EQ(leftOver, 0) << "menu " << menu;
+        EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    }
 }
 
 TEST_F(SceneGl, MissingEarthLeavesTheMenuBlack) {
