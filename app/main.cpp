@@ -153,7 +153,15 @@ void waitWhileIdle(const World& w, GLFWwindow* window, MenuIdle& idle) {
 
 void finishLoading(World& w);
 
+// Whether the window is iconified, as its last event said. Asked of the window system every
+// frame, it was a round trip to the X server, which on a busy machine held frames up.
+bool iconified = false;
+
+void onIconify(GLFWwindow*, int now) { iconified = now == GLFW_TRUE; }
+
 void runFrameLoop(World& w, GLFWwindow* window) {
+    iconified = glfwGetWindowAttrib(window, GLFW_ICONIFIED);
+    glfwSetWindowIconifyCallback(window, onIconify);
     FramePace pace;
     pace.period = refreshPeriod(window);
     MenuIdle idle;
@@ -166,7 +174,7 @@ void runFrameLoop(World& w, GLFWwindow* window) {
             pointAtMenuItem(w, 0);
             pointerPlaced = true;
         }
-        if (glfwGetWindowAttrib(window, GLFW_ICONIFIED)) {
+        if (iconified) {
             pausePlay(w);  // nothing is drawn or updated until it comes back, so hold play now
             waitForInput(0.5);
             continue;
