@@ -25,6 +25,8 @@
 #       (defaults: build-bench/beatlanes, its data/, build-bench/bench/bare_window)
 #   BEATLANES_BENCH_STARTS (5), BEATLANES_BENCH_WINDOWS (5): starts, and CPU windows of 2 s;
 #   BEATLANES_BENCH_CPU=0: start-up and memory only.
+#   BEATLANES_BENCH_BEFORE=BINARY: a second build of the game (say, before a change), started in
+#   the same rotation with sound and without, so that the two are measured under the same load.
 #
 # The first frame and the frame times are seen by a small probe preloaded into each program
 # (bench/first_frame_probe.cpp) that watches its buffer swaps.
@@ -34,6 +36,7 @@ bin=$(realpath "${1:-$here/../build-bench/beatlanes}")
 data=$(realpath "${2:-$(dirname "$bin")/data}")
 bare=$(realpath "${3:-$(dirname "$bin")/bench/bare_window}")
 peer=${BEATLANES_BENCH_PEER:-/usr/games/chromium-bsu}
+before=${BEATLANES_BENCH_BEFORE:+$(realpath "$BEATLANES_BENCH_BEFORE")}
 starts=${BEATLANES_BENCH_STARTS:-5}
 windows=${BEATLANES_BENCH_WINDOWS:-5}       # CPU windows of 2 s each
 [ -x "$bin" ] || { echo "no game binary at $bin (build it first: scripts/bench.sh)" >&2; exit 1; }
@@ -78,6 +81,8 @@ start() {
     floor-no-compose) command=(env XCOMPOSEFILE=/dev/null "$bare" -windowed) ;;
     game) command=(env BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$work/sound.wav" "$bin" -windowed) ;;
     game-silent) command=(env BEATLANES_AUDIO_DRIVER=none-such "$bin" -windowed) ;;
+    before) command=(env BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$work/sound.wav" "$before" -windowed) ;;
+    before-silent) command=(env BEATLANES_AUDIO_DRIVER=none-such "$before" -windowed) ;;
     peer) command=(env HOME="$work/home" ALSOFT_CONF="$work/openal.conf" "$peer" -w -v 3) ;;
     peer-silent) command=(env HOME="$work/home" "$peer" -w -v 3) ;;
   esac
@@ -151,6 +156,7 @@ echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) proc
 # ---- start-up and memory, the programs started in turn ----
 declare -A first peak
 programs=(floor floor-no-compose game game-silent peer peer-silent)
+[ -n "$before" ] && programs+=(before before-silent)
 for p in "${programs[@]}"; do   # the round not counted
   start "$p"
   first_frame_ms >/dev/null
@@ -183,6 +189,10 @@ compare() {
 }
 compare game peer
 compare game-silent peer-silent
+if [ -n "$before" ]; then
+  compare before peer
+  compare before-silent peer-silent
+fi
 
 # ---- CPU and frame rate ----
 [ "${BEATLANES_BENCH_CPU:-1}" = 0 ] && exit 0
