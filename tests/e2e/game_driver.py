@@ -463,13 +463,13 @@ class Picture:
             was = bright
         return runs
 
-    def caption_ink(self, top, height):
+    def caption_ink(self, top, height, gap=64):
         """(count, x0, x1, columns) of the widest run of caption-coloured pixels in the screen
         rows top .. top + height: the glowing letters are light blue, with equal red and green
         well below the blue. A run is made of columns holding a few such pixels (a stroke, not a
-        stray pixel) with no gap wider than a space between words; it stands for one line of
-        text, while a blue ball or capsule elsewhere in the rows makes a run of its own. Every
-        other pixel of every other row is looked at: the strokes are thicker than that."""
+        stray pixel) with no blank wider than gap pixels (a space between words); it stands for
+        one line of text, while a blue ball or capsule elsewhere in the rows makes a run of its
+        own. Every other pixel of every other row is looked at: the strokes are thicker than that."""
         column = [0] * (self.width // 2)
         for x, _, r, g, b in self.region(0, max(0, top), self.width, min(height, self.height - top), 2):
             if b > 204 and b - r > 38 and r > 77 and abs(r - g) < 13:
@@ -477,7 +477,7 @@ class Picture:
         best, run, last = (0, -1, -1, 0), None, -100
         for x, n in enumerate(column + [0] * 40):
             if n >= 2:
-                if x - last > 32:
+                if 2 * (x - last) > gap:
                     run = [x, x, 0, 0]
                 run[1], run[2], run[3] = x, run[2] + n, run[3] + 1
                 last = x

@@ -296,7 +296,10 @@ class Session:
                     continue
                 glyph = 16 * scale
                 lefts, rights = [l for l, _ in spans[text]], [r for _, r in spans[text]]
-                count, x0, x1, _ = picture.caption_ink(int(top) - 3, int(2 * glyph) + 6)
+                # A space is one cell, and the letters either side may stand well inside their own
+                # cells: the "g i" of "shooting in" leaves 1.6 cells blank. A word missing leaves
+                # three or more.
+                count, x0, x1, _ = picture.caption_ink(int(top) - 3, int(2 * glyph) + 6, gap=2 * glyph)
                 letters = len(text.replace(" ", ""))
                 if count < (letters - 1) * 250:
                     problems.append("caption %d: \"%s\" not on screen at %d ms of song (%d caption pixels)"
