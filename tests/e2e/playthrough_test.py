@@ -104,11 +104,17 @@ class Session:
         return frame.song if frame and not frame.menu else 0
 
     def hold_f(self, ms):
+        """Holds F for ms; each burst, as asked for and as held, goes to <name>.bursts for a look
+        when the song ran further than planned."""
+        song = self.song_ms()
         self.log("F_DOWN")
         self.game.keydown("f")
         time.sleep(ms / 1000)
         self.game.keyup("f")
         self.log("F_UP")
+        held = (self.events[-1][1] - self.events[-2][1]) / 1e6
+        with open(self.run.path(self.name + ".bursts"), "a") as f:
+            f.write("from %.0f ms of song: F for %d ms asked, %.1f held\n" % (song, ms, held))
 
     def advance_to(self, target):
         """Lets the song run to that song time, in bursts of F while it is far off."""
