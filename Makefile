@@ -16,9 +16,8 @@ play: build
 test: deps
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DBEATLANES_WERROR=ON -DBEATLANES_SANITIZE=ON
 	cmake --build build-test -j $(JOBS)
-	# One fault of the real game is still open (a tutorial caption seen half drawn, now and then on
-	# two cores; see README, Test), so a failing test gets one more run before it counts.
-	ctest --test-dir build-test --output-on-failure -j $(JOBS) --repeat until-pass:2
+	# No test gets a second run: one that passes only when retried is a fault to find.
+	ctest --test-dir build-test --output-on-failure -j $(JOBS)
 
 bench:
 	scripts/bench.sh
