@@ -117,6 +117,7 @@ struct AudioLead {
     int32_t beatSeen = -1;            // beatIndex when L last moved (it moves 1 ms a beat)
     double lowSince = -1.0;           // timer reading since which the frames need far less than
                                       // the aim; negative while they do not
+    double playSince = -1.0;          // timer reading at the first frame of play; negative on the menu
     double frameEnds[FrameHistoryCapacity] = {};   // timer reading at the end of each frame, s
     float frameSteps[FrameHistoryCapacity] = {};   // real length of each frame, s
     int32_t frameCount = 0;           // frames in the ring

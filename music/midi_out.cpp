@@ -64,6 +64,8 @@ constexpr float LeadHeadroom = 1.5f;      // L settles this far past what the fr
 constexpr float LeadSlack = 0.6f;         // comes back down only once settling anew would give
 constexpr double LeadSlackHold = 10.0;    // less than this of it, for this many seconds in a row
 constexpr float StallBound = 2.0f;        // L settles at most this far past the frames' need
+constexpr double OpeningLeftOut = 1.0;    // seconds of play whose frames L does not settle on, once
+constexpr double SettlingSpan = 1.0;      // at least this many seconds of frames have come after them
 
 // The frame clock now; before the first frame (start-up) it is read afresh.
 double frameClockNow() { return readTimer(); }
@@ -136,12 +138,12 @@ void noteFrame(AudioLead& lead, double end, double length) {
     lead.frameCount = std::min(lead.frameCount + 1, FrameHistoryCapacity);
 }
 
-// The frame length that this share of the last four seconds' frames stay within; 0 with none.
-float recentFrameLength(const AudioLead& lead, double now, double share) {
+// The frame length that this share of the frames ending from `since` on stay within; 0 with none.
+float frameLengthSince(const AudioLead& lead, double since, double share) {
     float recent[FrameHistoryCapacity];
     int n = 0;
     for (int i = 0; i < lead.frameCount; ++i)
-        if (lead.frameEnds[i] >= now - FrameWindow) recent[n++] = lead.frameSteps[i];
+        if (lead.frameEnds[i] >= since) recent[n++] = lead.frameSteps[i];
     if (n == 0) return 0.0f;
     const int rank = std::min(n - 1, std::max(0, static_cast<int>(std::ceil(share * n)) - 1));
     std::nth_element(recent, recent + rank, recent + n);
@@ -150,19 +152,32 @@ float recentFrameLength(const AudioLead& lead, double now, double share) {
 
 // 1.5 times the 95th percentile of the frames of the last four seconds: the least L that hides them.
 float leadNeeded(const AudioLead& lead, double now) {
-    return LeadPerFrame * recentFrameLength(lead, now, 0.95);
+    return LeadPerFrame * frameLengthSince(lead, now - FrameWindow, 0.95);
+}
+
+// The frames L settles on: the last four seconds', less the first second of play once a second
+// of frames has come after it. The switch from the menu and the first drawing of each kind of
+// thing stall the renderer once (on this machine 56 to 118 ms at 60 frames a second); that says
+// nothing of how it copes later, and settling on it left the sound trailing the picture by 66 ms
+// and more.
+double settlingSince(const AudioLead& lead, double now) {
+    const double window = now - FrameWindow;
+    if (lead.playSince < 0.0) return window;
+    const double afterOpening = lead.playSince + OpeningLeftOut;
+    return now - afterOpening >= SettlingSpan ? std::max(window, afterOpening) : window;
 }
 
 // Where L settles, within 30 to 250 ms: half as high again as 1.5 times the 99th percentile of the
-// last four seconds' frames, but no more than twice what their 95th percentile needs. A software
+// frames it settles on, but no more than twice what their 95th percentile needs. A software
 // renderer's frames grow longer as more comes on screen and as the machine gets busier; in this
 // machine's runs the song's slowest four seconds needed 1.4 to 1.9 times what the opening's 95th
 // percentile needed, but only 0.9 to 1.4 times what its 99th did (the opening's few slow frames
-// say how the machine copes with more). A stall or two as play begins would make the 99th
-// percentile say nothing of the kind, hence the bound.
+// say how the machine copes with more). A stall or two would make the 99th percentile say nothing
+// of the kind, hence the bound.
 float leadSettled(const AudioLead& lead, double now) {
-    const float fewSlowest = recentFrameLength(lead, now, 0.99);
-    const float slow = recentFrameLength(lead, now, 0.95);
+    const double since = settlingSince(lead, now);
+    const float fewSlowest = frameLengthSince(lead, since, 0.99);
+    const float slow = frameLengthSince(lead, since, 0.95);
     const float settled = std::min(LeadHeadroom * fewSlowest, StallBound * slow) * LeadPerFrame;
     return std::clamp(settled, ShortestLead, LongestLead);
 }
@@ -285,6 +300,8 @@ void updateMidiTiming(World& w) {
     const double now = w.lastFrameTime >= 0.0 ? w.lastFrameTime : frameClockNow();
     AudioLead& lead = w.audioLead;
     if (w.lastFrameTime >= 0.0) noteFrame(lead, w.lastFrameTime, w.frameRealStep);
+    if (w.inMenu) lead.playSince = -1.0;
+    else if (lead.playSince < 0.0) lead.playSince = now;
     const bool silent = musicIsSilent(w, now);
     if (!lead.fixed) {
         const float target = leadAim(lead, leadNeeded(lead, now), leadSettled(lead, now), now, silent);

@@ -296,6 +296,26 @@ TEST(AudioLead, TheOpeningsSlowFramesSettleItForASlowerSongAndAStallDoesNot) {
     EXPECT_FLOAT_EQ(audioLead(stalled.w), 0.06f) << "2 x 1.5 x 20 ms, not the stalls' 250 ms";
 }
 
+// The first frames of play stall once (the renderer meets each kind of thing for the first time).
+// Until a second of frames has come after the first second of play, L settles on all of the last
+// four seconds, the stall bounded; then on the frames after it alone, still before the first note.
+TEST(AudioLead, TheStallAsPlayBeginsIsLeftOutOnceFramesHaveComeAfterIt) {
+    Harness h;
+    h.frameStep = 1.0f / 60.0f;
+    h.step(300);
+    h.startPlay();
+    h.frameStep = 0.1f;
+    h.step(4);
+    h.frameStep = 1.0f / 60.0f;
+    h.runToBeat(5);
+    EXPECT_NEAR(audioLead(h.w), 0.05f, 1e-6) << "2 x 1.5 x 16.7 ms while the stall is all there is to go by";
+    h.runToBeat(15);
+    ASSERT_TRUE(h.notes(10, 36).empty()) << "the first kick came before L settled";
+    EXPECT_NEAR(audioLead(h.w), 0.0375f, 1e-6) << "1.5 x 1.5 x 16.7 ms: the frames after the stall";
+    const float settled = audioLead(h.w);
+    for (float lead : leadPerBeat(h, 60)) EXPECT_FLOAT_EQ(lead, settled);
+}
+
 struct FixedLead : testing::Test {
     ScopedEnvironment environment;
     ScratchDirectory dir;
