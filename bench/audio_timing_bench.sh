@@ -3,6 +3,8 @@
 # Mesa's software renderer, writing its song recording, in these cases:
 #   quiet         the file driver's WAV, nothing else running
 #   slow          the same with llvmpipe drawing on one thread, so that frames come far slower
+#   twenty        the file driver with the game held to 45 % of one processor in 10 ms slices (a
+#                 CPU control group of the bench's own; needs root), about 20 frames a second
 #   loaded        the file driver with a busy loop on every core the bench may use
 #   pulse         through a PulseAudio server of the bench's own (user mode, a private runtime
 #                 directory, a null sink), no audio driver asked for; the sink's monitor recorded
@@ -21,7 +23,7 @@
 set -euo pipefail
 BIN=$(realpath "$1") DATA=$(realpath "$2") SOUND_TIMING=$(realpath "$3") SECONDS_OF_PLAY=${4:-30}
 shift $(($# < 4 ? $# : 4))
-CASES=${*:-quiet slow loaded pulse pulse-loaded}
+CASES=${*:-quiet slow twenty loaded pulse pulse-loaded}
 work=$(mktemp -d)
 hogs=()
 helpers=()
@@ -37,6 +39,7 @@ stop_helpers() {
 stop_all() {
   stop_hogs
   stop_helpers
+  [ -n "${slow_group:-}" ] && rmdir "$slow_group" 2>/dev/null || true
   [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -50,6 +53,22 @@ export DISPLAY=":$(head -n1 "$work/display")"
 ln -s "$DATA" "$work/data"
 soundfont=$(ls "$DATA"/*.sf2 2>/dev/null | head -n1 || true)
 [ -n "$soundfont" ] || soundfont=/usr/share/sounds/sf2/FluidR3_GM.sf2
+
+# A CPU control group that gives its processes 4.5 ms of one processor in every 10 ms, in
+# slow_group; cgroup v2 or v1's cpu controller. Fails where the bench may not make one.
+slow_group=""
+make_slow_group() {
+  local g
+  if [ -e /sys/fs/cgroup/cgroup.controllers ]; then
+    g=/sys/fs/cgroup/beatlanes-bench-$$
+    mkdir "$g" 2>/dev/null && echo "4500 10000" >"$g/cpu.max" 2>/dev/null || { rmdir "$g" 2>/dev/null; return 1; }
+  else
+    g=/sys/fs/cgroup/cpu/beatlanes-bench-$$
+    mkdir "$g" 2>/dev/null && echo 10000 >"$g/cpu.cfs_period_us" && echo 4500 >"$g/cpu.cfs_quota_us" ||
+      { rmdir "$g" 2>/dev/null; return 1; }
+  fi
+  slow_group=$g
+}
 
 load_cores() {
   for _ in $(seq "$(nproc)"); do (exec sh -c 'while :; do :; done') & hogs+=($!); done
@@ -80,8 +99,10 @@ start_pulse() {
 play() {
   local name=$1
   shift
+  local join=()   # into the slow group, for the case that asks for it
+  [ -z "${IN_GROUP:-}" ] || join=(sh -c 'echo $$ >"$0/cgroup.procs" && exec "$@"' "$IN_GROUP")
   (cd "$work" && BEATLANES_RECORD_MIDI="$work/$name.mid" BEATLANES_FRAME_FILE="$work/$name.frame" \
-     exec env "$@" "$BIN" -windowed </dev/null >"$work/$name.out" 2>&1) &
+     exec "${join[@]}" env "$@" "$BIN" -windowed </dev/null >"$work/$name.out" 2>&1) &
   local game=$!
   local id=""
   for _ in $(seq 200); do
@@ -172,6 +193,12 @@ run() {
   case $name in
     quiet) play "$name" BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$work/$name.wav" ;;
     slow) play "$name" BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$work/$name.wav" LP_NUM_THREADS=1 ;;
+    twenty)
+      if [ -z "$slow_group" ] && ! make_slow_group; then
+        echo "== $name: skipped, no CPU control group could be made (run the bench as root)"
+        return 0
+      fi
+      IN_GROUP=$slow_group play "$name" BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$work/$name.wav" ;;
     loaded) load_cores; play "$name" BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$work/$name.wav" ;;
     pulse) start_pulse "$name"; play "$name" BEATLANES_AUDIO_DRIVER= ;;
     pulse-loaded) start_pulse "$name"; load_cores; play "$name" BEATLANES_AUDIO_DRIVER= ;;
