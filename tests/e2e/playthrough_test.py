@@ -254,8 +254,10 @@ class Session:
             if lag is None:
                 # The sound output starts during start-up, before the program changes: the first
                 # sound in the WAV is the first drum step if the two clocks are this far apart.
+                # first * 10 is the start of the 10 ms block the sound begins in, so the lag reads
+                # up to a block more than it is (seen: 170 ms against 139 + 30 on a busy machine).
                 lag = tick - first * 10
-                if not -20 <= lag <= self.last_program_tick + 30:
+                if not -20 <= lag <= self.last_program_tick + 30 + 10:
                     problems.append("sound starts %d ms into the WAV, the first drum step at %d ms of the recording "
                                     "(start-up took %d ms)" % (first * 10, tick, self.last_program_tick))
             b = (tick - lag) // 10
