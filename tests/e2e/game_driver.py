@@ -341,14 +341,19 @@ class Timeline:
         return off, doubt
 
     def _slipped(self, tick, beat):
-        """A frame longer than the lead cannot be hidden: what was due in it plays as soon as the
-        frame sends it, at the frame's own moment. If this tick is such a frame's moment and the
-        beat fell in that frame's step, returns how much of the song the step held (ms)."""
+        """A stall longer than the lead cannot be hidden: what was due in it plays as soon as the
+        frame sends it, at the moment it is sent. The frame reads its clock first and sends its
+        notes after, and on a busy machine its thread may lose the processor in between, so that
+        moment lies anywhere from the frame's clock to the next frame's. If this tick lies in such
+        a frame, more than the lead after the frame before it, and the beat fell in the frame's
+        step, returns how much of the song the step held (ms)."""
         i = bisect.bisect_right(self.clocks, tick) - 1
-        if i < 1:
+        if i < 1 or i + 1 >= len(self.frames):
             return None
-        a, b = self.frames[i - 1], self.frames[i]
-        if b.number != a.number + 1 or b.clock - a.clock <= b.lead or not tick - 10 <= b.clock <= tick:
+        a, b, c = self.frames[i - 1], self.frames[i], self.frames[i + 1]   # b.clock <= tick < c.clock
+        # Every frame seen around it, and more than the lead since the frame before (the
+        # recording counts whole milliseconds).
+        if b.number != a.number + 1 or c.number != b.number + 1 or tick + 1 - a.clock <= b.lead:
             return None
         first = math.ceil((a.song - self.phase - GRID_SLACK_MS) / BEAT_MS)
         beats = range(first, math.floor((b.song - self.phase + GRID_SLACK_MS) / BEAT_MS) + 1)
