@@ -220,8 +220,8 @@ class Session:
         timeline.fit(drums)
         off, placed, widest = timeline.grid_problems(drums, "drum step")
         problems += off[:10]
-        print("%s: %d drum steps, %d of them placed on the song's time, at most %.1f ms off their beats"
-              % (self.name, len(drums), placed, widest))
+        print("%s: %d drum steps, %d of them placed on the song's time, at most %.1f ms off their beats, %d late "
+              "after a stall longer than the lead" % (self.name, len(drums), placed, widest, timeline.slips))
         if len(drums) < 100:
             problems.append("only %d drum steps recorded" % len(drums))
         if placed < 30:
