@@ -260,13 +260,25 @@ void drawOverlay(World& w) {
 // the next entity and only undone before a model or at the end of the pass: most entities are
 // markers in a row, and every switch of state costs the software renderer more than the marker.
 // The state at each draw is the same as when every entity sets and undoes its own.
+//
+// Markers in a row that share their lighting are also one batch of triangles, placed in the
+// world here rather than each under a matrix of its own: every change of the matrix made the
+// renderer hand over one small draw, which cost the drawing thread more than the marker's pixels.
 struct EntityPass {
     bool markerState = false;  // texturing off, blending on, depth test and writes off, flat shading
     bool lighting = false;     // lighting on
     bool emission = true;      // an emission other than none may be set
+    bool batchOpen = false;    // inside glBegin(GL_TRIANGLES) with the markers so far
 };
 
+void closeMarkerBatch(EntityPass& pass) {
+    if (!pass.batchOpen) return;
+    glEnd();
+    pass.batchOpen = false;
+}
+
 void leaveMarkerState(EntityPass& pass) {
+    closeMarkerBatch(pass);
     if (!pass.markerState) return;
     if (pass.lighting) glDisable(GL_LIGHTING);
     glDisable(GL_BLEND);
@@ -301,7 +313,41 @@ void drawModelled(World& w, const Entity& e, EntityPass& pass) {
     glDepthMask(GL_TRUE);
 }
 
-void drawMarker(const Entity& e, EntityPass& pass) {
+// Where a marker's own axes lie in the world: turned by its rotation, then moved to its place,
+// as its matrix would have them.
+struct Placement {
+    float rotation[3][3];
+    Vec3 at;
+};
+
+void placePoint(const Placement& p, float x, float y, float z) {
+    glVertex3f(p.rotation[0][0] * x + p.rotation[0][1] * y + p.rotation[0][2] * z + p.at.x,
+               p.rotation[1][0] * x + p.rotation[1][1] * y + p.rotation[1][2] * z + p.at.y,
+               p.rotation[2][0] * x + p.rotation[2][1] * y + p.rotation[2][2] * z + p.at.z);
+}
+
+void placeNormal(const Placement& p, const float n[3]) {
+    glNormal3f(p.rotation[0][0] * n[0] + p.rotation[0][1] * n[1] + p.rotation[0][2] * n[2],
+               p.rotation[1][0] * n[0] + p.rotation[1][1] * n[1] + p.rotation[1][2] * n[2],
+               p.rotation[2][0] * n[0] + p.rotation[2][1] * n[1] + p.rotation[2][2] * n[2]);
+}
+
+// One square pyramid of the octahedron marker, apex at height apexHeight (up for a positive one)
+// and base corners at distance radius, as four triangles of the open batch. Under flat shading a
+// triangle takes its colour from its last corner, so that corner carries the face's normal; the
+// others need none.
+void placePyramid(const Placement& p, float radius, float apexHeight, const float normals[5][3]) {
+    for (int step = 0; step < 4; ++step) {
+        const int from = apexHeight > 0.0f ? step : 4 - step;
+        const int to = apexHeight > 0.0f ? step + 1 : 3 - step;
+        placePoint(p, 0.0f, 0.0f, apexHeight);
+        placePoint(p, PyramidCorners[from][0] * radius, PyramidCorners[from][1] * radius, 0.0f);
+        placeNormal(p, normals[to]);
+        placePoint(p, PyramidCorners[to][0] * radius, PyramidCorners[to][1] * radius, 0.0f);
+    }
+}
+
+void drawMarker(const Entity& e, const Placement& placement, EntityPass& pass) {
     if (!pass.markerState) {
         glDisable(GL_TEXTURE_2D);
         glEnable(GL_BLEND);
@@ -310,28 +356,45 @@ void drawMarker(const Entity& e, EntityPass& pass) {
         glShadeModel(GL_FLAT);
         pass.markerState = true;
     }
-    const Rgba c = markerColour(e);
-    glColor4f(c.r, c.g, c.b, c.a);
     const bool lit = e.kind != Debris;  // debris glows in its flat table colour
     if (lit != pass.lighting) {
+        closeMarkerBatch(pass);
         if (lit)
             glEnable(GL_LIGHTING);
         else
             glDisable(GL_LIGHTING);
         pass.lighting = lit;
     }
+    if (!pass.batchOpen) {
+        glBegin(GL_TRIANGLES);
+        pass.batchOpen = true;
+    }
+    const Rgba c = markerColour(e);
+    glColor4f(c.r, c.g, c.b, c.a);
     const float r = entityRadius(e);
     const MarkerNormalSets& normals = markerNormals();
-    drawPyramid(r, r, normals.upper);
-    drawPyramid(r, -r, normals.lower);
+    placePyramid(placement, r, r, normals.upper);
+    placePyramid(placement, r, -r, normals.lower);
 }
 
 void drawEntityInPass(World& w, const Entity& e, EntityPass& pass) {
     const Vec3 p = entityDrawPosition(w, e);
+    if (e.kind == Scenery && &e == w.ghost.get() && !ghostLook(w).visible) return;
+    if (pass.emission) {  // lit markers are lit with the material's emission too
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, NoEmission);
+        pass.emission = false;
+    }
+    if (!e.model) {
+        Placement placement;
+        orientationMatrix(e, placement.rotation);
+        placement.at = p;
+        drawMarker(e, placement, pass);
+        return;
+    }
+    leaveMarkerState(pass);
     glColor3f(1.0f, 1.0f, 1.0f);
     if (e.kind == Scenery && &e == w.ghost.get()) {
         const GhostLook look = ghostLook(w);
-        if (!look.visible) return;
         glColor4f(look.grey, look.grey, look.grey, look.alpha);
     }
 
@@ -343,14 +406,7 @@ void drawEntityInPass(World& w, const Entity& e, EntityPass& pass) {
     const GlMatrix matrix = toGlMatrix(placement);
     glPushMatrix();
     glMultMatrixf(matrix.m);
-    if (pass.emission) {
-        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, NoEmission);
-        pass.emission = false;
-    }
-    if (e.model)
-        drawModelled(w, e, pass);
-    else
-        drawMarker(e, pass);
+    drawModelled(w, e, pass);
     glPopMatrix();
 }
 
@@ -418,22 +474,15 @@ void loadEarthPicture(World& w) {
     w.earthTexture = loadUnscaledTexture(EarthPicture, EarthPictureWidth, EarthPictureHeight);
 }
 
-void drawPyramid(float radius, float apexHeight, const float normals[5][3]) {
-    glBegin(GL_TRIANGLE_FAN);
-    glVertex3f(0.0f, 0.0f, apexHeight);
-    // Under flat shading each triangle takes the normal given with its last corner; the lower
-    // pyramid walks the corners backwards so that both face outward.
-    for (int step = 0; step < 5; ++step) {
-        const int i = apexHeight > 0.0f ? step : 4 - step;
-        glNormal3fv(normals[i]);
-        glVertex3f(PyramidCorners[i][0] * radius, PyramidCorners[i][1] * radius, 0.0f);
-    }
-    glEnd();
-}
-
 void drawEntity(World& w, const Entity& e) {
     EntityPass pass;
     drawEntityInPass(w, e, pass);
+    leaveMarkerState(pass);
+}
+
+void drawEntities(World& w) {
+    EntityPass pass;
+    for (size_t i = 0; i < w.entities.size(); ++i) drawEntityInPass(w, *w.entities[i], pass);
     leaveMarkerState(pass);
 }
 
@@ -478,11 +527,7 @@ void renderFrame(World& w) {
 
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // for the ghost and the markers
     glDisable(GL_BLEND);
-    if (!w.inMenu) {
-        EntityPass pass;
-        for (size_t i = 0; i < w.entities.size(); ++i) drawEntityInPass(w, *w.entities[i], pass);
-        leaveMarkerState(pass);
-    }
+    if (!w.inMenu) drawEntities(w);
 
     drawOverlay(w);
 }

@@ -19,9 +19,9 @@ void loadEarthPicture(World& w);
 
 void renderFrame(World& w);
 void drawEntity(World& w, const Entity& entity);
-// One square pyramid of the octahedron marker: apex at height apexHeight (up for a positive one),
-// base corners at distance radius, each face lit with the matching normal.
-void drawPyramid(float radius, float apexHeight, const float normals[5][3]);
+// Every entity of the list, in its order, as one pass that shares what state it can; it leaves
+// the state as it found it.
+void drawEntities(World& w);
 
 // The marker's face normals, unit length: the upper pyramid's five, then the lower's.
 struct MarkerNormalSets {

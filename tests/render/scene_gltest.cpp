@@ -5,6 +5,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "app/platform_scripted.h"
 #include "models/model_library.h"
+#include "models/transforms.h"
 #include "render/lane_field.h"
 #include "render/menu.h"
 #include "render/scene.h"
@@ -337,6 +339,104 @@ TEST_F(SceneGl, TutorialOverlayGlowsEveryCaptionLine) {
     w->tutorialMode = false;
     drawFrame();
     for (const DrawnText& d : drawn) EXPECT_NE(d.text, "Automatic Defense Base");
+}
+
+// The marker as a fan under its own matrix, as the renderer would place it: what the markers
+// drawn in one pass must look like.
+void drawMarkerUnderItsMatrix(const World& w, const Entity& e) {
+    PartTransform placement{};
+    orientationMatrix(e, placement.rotation.m);
+    const Vec3 p = entityDrawPosition(w, e);
+    placement.translation[0] = p.x;
+    placement.translation[1] = p.y;
+    placement.translation[2] = p.z;
+    const GlMatrix matrix = toGlMatrix(placement);
+    const float corners[5][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    const Rgba c = markerColour(e);
+    const float r = entityRadius(e);
+    glPushMatrix();
+    glMultMatrixf(matrix.m);
+    glColor4f(c.r, c.g, c.b, c.a);
+    const MarkerNormalSets& normals = markerNormals();
+    for (const float apex : {r, -r}) {
+        glBegin(GL_TRIANGLE_FAN);
+        glVertex3f(0.0f, 0.0f, apex);
+        for (int step = 0; step < 5; ++step) {
+            const int i = apex > 0.0f ? step : 4 - step;
+            glNormal3fv(apex > 0.0f ? normals.upper[i] : normals.lower[i]);
+            glVertex3f(corners[i][0] * r, corners[i][1] * r, 0.0f);
+        }
+        glEnd();
+    }
+    glPopMatrix();
+}
+
+TEST_F(SceneGl, MarkersDrawnInOnePassLookAsEachUnderItsOwnMatrix) {
+    // Turned every way, lit (shots) and unlit (debris), overlapping so that their order shows.
+    for (int i = 0; i < 12; ++i) {
+        const float f = static_cast<float>(i);
+        EntityRef e = createEntity(i % 3 == 2 ? Debris : Shot, 3.0f + 0.4f * f, 10.0f + 1.5f * f, 1.0f + 0.2f * f);
+        e->type = i % 3 == 2 ? static_cast<int32_t>(Spark) : static_cast<int32_t>(PowerShot);
+        e->angles = {0.7f * f, 1.3f - 0.4f * f, 0.5f * f};
+        addEntity(*w, e);
+    }
+    auto frame = [&](bool inOnePass) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-0.1, 0.1, -0.075, 0.075, 0.25, 500.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(-20.0f, -3.0f, -25.0f);
+        glRotatef(-70.0f, 1.0f, 0.0f, 0.0f);
+        const float light[4] = {1.0f, -0.5f, 0.5f, 0.0f};
+        glLightfv(GL_LIGHT0, GL_POSITION, light);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_COLOR_MATERIAL);
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        if (inOnePass) {
+            drawEntities(*w);
+        } else {
+            glDisable(GL_TEXTURE_2D);
+            glEnable(GL_BLEND);
+            glDisable(GL_DEPTH_TEST);
+            glShadeModel(GL_FLAT);
+            for (const EntityRef& e : w->entities) {
+                if (e->kind == Debris)
+                    glDisable(GL_LIGHTING);
+                else
+                    glEnable(GL_LIGHTING);
+                drawMarkerUnderItsMatrix(*w, *e);
+            }
+            glDisable(GL_LIGHTING);
+            glDisable(GL_BLEND);
+            glShadeModel(GL_SMOOTH);
+        }
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_LIGHT0);
+        glDisable(GL_COLOR_MATERIAL);
+        glFinish();
+        return frameRgba();
+    };
+    const std::vector<unsigned char> reference = frame(false);
+    const std::vector<unsigned char> drawn = frame(true);
+    saveArtifact("scene_gl_markers");
+    long lit = 0, differing = 0;
+    int largest = 0;
+    for (size_t i = 0; i < drawn.size(); i += 4) {
+        if (reference[i] + reference[i + 1] + reference[i + 2] > 0) ++lit;
+        int here = 0;
+        for (size_t c = 0; c < 3; ++c) here = std::max(here, std::abs(drawn[i + c] - reference[i + c]));
+        if (here > 0) ++differing;
+        largest = std::max(largest, here);
+    }
+    EXPECT_GT(lit, 2000) << "the markers must be in view";
+    // Placed by the drawing thread instead of the renderer, a corner may land a rounding step away.
+    EXPECT_LE(largest, 2) << differing << " pixels differ";
+    EXPECT_LT(differing, lit / 100) << largest;
 }
 
 }  // namespace
