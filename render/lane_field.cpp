@@ -88,17 +88,60 @@ float rippleHeight(const World& w, float x, float y) {
     return height;
 }
 
-Vec3 displacedVertex(const World& w, float x, float y) {
+namespace {
+
+// The two beat-pulse terms of the wobble: one depends on x alone, the other on y alone.
+float pulseAlong(float t, float k, float x) { return (k / 16.0f) * std::sin(0.25f * x + 4.0f * t); }
+float pulseAcross(float t, float k, float y) { return 0.5f * (k - 1.0f) * std::sin(0.5f * k * y + 20.0f * t); }
+
+// The last two values of one such term, by the coordinate they were worked out for. A glowing
+// strip's two edges keep one coordinate each and share the other, step by step, so most of their
+// corners find both terms here instead of working out their sines again.
+struct TermMemo {
+    float at[2] = {NAN, NAN};
+    float value[2] = {0.0f, 0.0f};
+    int older = 0;
+
+    template <typename Work>
+    float get(float coordinate, Work work) {
+        for (int i = 0; i < 2; ++i)
+            if (at[i] == coordinate) return value[i];
+        const int slot = older;
+        older = 1 - older;
+        at[slot] = coordinate;
+        value[slot] = work(coordinate);
+        return value[slot];
+    }
+};
+
+struct WaveMemo {
+    TermMemo along, across;
+};
+
+Vec3 displacedVertex(const World& w, float x, float y, WaveMemo& memo) {
     const float t = static_cast<float>(w.songTime);
     const float k = w.beatPulse;
-    const float across =
-        std::sin(0.2f * x + 0.5f * y + 20.0f * t) + 0.5f * (k - 1.0f) * std::sin(0.5f * k * y + 20.0f * t);
-    return {x + 0.125f * across, y + (k / 16.0f) * std::sin(0.25f * x + 4.0f * t), rippleHeight(w, x, y)};
+    const float across = std::sin(0.2f * x + 0.5f * y + 20.0f * t) +
+                         memo.across.get(y, [&](float v) { return pulseAcross(t, k, v); });
+    return {x + 0.125f * across, y + memo.along.get(x, [&](float v) { return pulseAlong(t, k, v); }),
+            rippleHeight(w, x, y)};
+}
+
+void gridVertex(const World& w, float x, float y, WaveMemo& memo) {
+    const Vec3 v = displacedVertex(w, x, y, memo);
+    glVertex3f(v.x, v.y, v.z);
+}
+
+}  // namespace
+
+Vec3 displacedVertex(const World& w, float x, float y) {
+    WaveMemo fresh;
+    return displacedVertex(w, x, y, fresh);
 }
 
 void gridVertex(const World& w, float x, float y) {
-    const Vec3 v = displacedVertex(w, x, y);
-    glVertex3f(v.x, v.y, v.z);
+    WaveMemo fresh;
+    gridVertex(w, x, y, fresh);
 }
 
 // ---- colours and the glow texture ----
@@ -160,13 +203,14 @@ void drawLaneFill(const World& w, float x0, float y0, float x1, float y1,
                   const float ramp[LaneGlowRows][4]) {
     const int last = laneFillLastRow(ramp);
     if (last < 0) return;
+    WaveMemo memo;
     glBegin(GL_QUAD_STRIP);
     for (int k = 0; k <= last; ++k) {
         const float* c = ramp[k];
         glColor4f(c[0], c[1], c[2], c[3]);
         const float y = y0 + (y1 - y0) * static_cast<float>(k) / (LaneGlowRows - 1);
-        gridVertex(w, x0, y);
-        gridVertex(w, x1, y);
+        gridVertex(w, x0, y, memo);
+        gridVertex(w, x1, y, memo);
     }
     glEnd();
 }
@@ -182,13 +226,14 @@ struct StripEdge {
 // glow texture's profile runs across from edge a (s = 0) to edge b (s = s1), t = h x tScale
 // along. Steps of 1/256 and 1/16 are exact in binary, so h reaches 1 exactly.
 void drawGlowStrip(const World& w, float segments, const StripEdge& a, const StripEdge& b, float s1, float tScale) {
+    WaveMemo memo;
     glBegin(GL_QUAD_STRIP);
     for (float h = 0.0f; h <= 1.0f; h += 1.0f / segments) {
         const float t = h * tScale;
         glTexCoord2f(0.0f, t);
-        gridVertex(w, a.x0 + (a.x1 - a.x0) * h, a.y0 + (a.y1 - a.y0) * h);
+        gridVertex(w, a.x0 + (a.x1 - a.x0) * h, a.y0 + (a.y1 - a.y0) * h, memo);
         glTexCoord2f(s1, t);
-        gridVertex(w, b.x0 + (b.x1 - b.x0) * h, b.y0 + (b.y1 - b.y0) * h);
+        gridVertex(w, b.x0 + (b.x1 - b.x0) * h, b.y0 + (b.y1 - b.y0) * h, memo);
     }
     glEnd();
 }
