@@ -9,7 +9,7 @@ import struct
 import subprocess
 import time
 
-from game_driver import Failure, check, main, now_ms, read_recording
+from game_driver import LEAD_ENV, Failure, check, main, now_ms, read_recording
 
 
 def check_report(output, name, call):
@@ -79,8 +79,11 @@ def scenario_recording(run):
     standard error and nothing else."""
     run.start_display()
     song_path = run.path("song.mid")
+    # The lead fixed at its longest: the first frames of play stall the renderer once, and a busy
+    # machine could make one longer than a lead that follows the frames, which would end a shot
+    # late (once 539 ticks after it began, on two busy cores).
     game = run.start_game("-windowed", name="played", BEATLANES_AUDIO_DRIVER="file",
-                          BEATLANES_AUDIO_FILE=run.path("sound.wav"), BEATLANES_RECORD_MIDI=song_path)
+                          BEATLANES_AUDIO_FILE=run.path("sound.wav"), BEATLANES_RECORD_MIDI=song_path, **LEAD_ENV)
     game.wait_for_menu()
     game.choose("Play")
     time.sleep(0.7)
