@@ -167,8 +167,9 @@ TEST_F(SceneGl, EarthSampledNearestShowsWhatLinearFilteringShows) {
 }
 
 // The Earth goes into the frame as a copy drawn once, or is drawn each frame where the copy cannot
-// be made: the frames are the same, the alpha channel too, and the copy follows the tint from the
-// menu into play and back, and a new picture.
+// be made: the frames are the same, the alpha channel too, both the frame that makes the copy and
+// the next, which shows it; and the copy follows the tint from the menu into play and back, and a
+// new picture.
 TEST_F(SceneGl, EarthCopiedIntoTheFrameShowsWhatDrawingItShows) {
     w->earthTexture = noisyEarth();
     for (bool menu : {true, false, true}) {
@@ -176,13 +177,17 @@ TEST_F(SceneGl, EarthCopiedIntoTheFrameShowsWhatDrawingItShows) {
         drawFrame();
         ASSERT_NE(w->earthShownFramebuffer, 0u);
         EXPECT_EQ(w->earthShownGrey, earthGrey(*w));
+        const std::vector<unsigned char> making = frameRgba();
+        drawFrame();
         const std::vector<unsigned char> copied = frameRgba();
 
         const uint32_t framebuffer = w->earthShownFramebuffer;
         w->earthShownFramebuffer = 0;  // as where it cannot be made: drawn directly
         drawFrame();
         w->earthShownFramebuffer = framebuffer;
-        EXPECT_TRUE(copied == frameRgba()) << "menu " << menu;
+        const std::vector<unsigned char> drawn = frameRgba();
+        EXPECT_TRUE(making == drawn) << "menu " << menu;
+        EXPECT_TRUE(copied == drawn) << "menu " << menu;
     }
     const uint32_t newPicture = whitePicture();
     w->earthTexture = newPicture;
