@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 Canvas makeCanvas(int width, int height, Colour fill) {
     Canvas canvas;
@@ -45,6 +46,91 @@ bool writePng(const Canvas& canvas, const std::string& path, int channels) {
     std::vector<unsigned char> bytes = toBytes(canvas, channels);
     return stbi_write_png(path.c_str(), canvas.width, canvas.height, channels, bytes.data(),
                           canvas.width * channels) != 0;
+}
+
+namespace {
+
+uint32_t crc32Of(const unsigned char* bytes, size_t length, uint32_t crc = 0) {
+    static const std::vector<uint32_t> table = [] {
+        std::vector<uint32_t> t(256);
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (size_t i = 0; i < length; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+uint32_t adler32Of(const std::vector<unsigned char>& bytes) {
+    uint32_t a = 1, b = 0;
+    for (unsigned char byte : bytes) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    return (b << 16) | a;
+}
+
+void putBigEndian(std::vector<unsigned char>& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+void appendChunk(std::vector<unsigned char>& file, const char type[4], const std::vector<unsigned char>& data) {
+    putBigEndian(file, static_cast<uint32_t>(data.size()));
+    const size_t typeAt = file.size();
+    file.insert(file.end(), type, type + 4);
+    file.insert(file.end(), data.begin(), data.end());
+    putBigEndian(file, crc32Of(file.data() + typeAt, 4 + data.size()));
+}
+
+// A zlib stream of stored blocks (at most 65535 bytes each) holding the bytes as they are.
+std::vector<unsigned char> storedZlib(const std::vector<unsigned char>& bytes) {
+    constexpr size_t MaxBlock = 65535;
+    std::vector<unsigned char> out = {0x78, 0x01};
+    size_t at = 0;
+    do {
+        const size_t length = std::min(MaxBlock, bytes.size() - at);
+        const bool last = at + length == bytes.size();
+        out.push_back(last ? 1 : 0);  // BFINAL, BTYPE 00: stored
+        const uint16_t len = static_cast<uint16_t>(length), notLen = static_cast<uint16_t>(~len);
+        out.insert(out.end(), {static_cast<unsigned char>(len), static_cast<unsigned char>(len >> 8),
+                               static_cast<unsigned char>(notLen), static_cast<unsigned char>(notLen >> 8)});
+        out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
+        at += length;
+    } while (at < bytes.size());
+    putBigEndian(out, adler32Of(bytes));
+    return out;
+}
+
+}  // namespace
+
+bool writeStoredPng(const Canvas& canvas, const std::string& path, int channels) {
+    const std::vector<unsigned char> pixels = toBytes(canvas, channels);
+    const size_t row = static_cast<size_t>(canvas.width) * static_cast<size_t>(channels);
+    std::vector<unsigned char> rows;
+    rows.reserve(pixels.size() + static_cast<size_t>(canvas.height));
+    for (size_t y = 0; y < static_cast<size_t>(canvas.height); ++y) {
+        rows.push_back(0);  // filter type: none
+        rows.insert(rows.end(), pixels.begin() + static_cast<std::ptrdiff_t>(y * row),
+                    pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * row));
+    }
+    std::vector<unsigned char> header;
+    putBigEndian(header, static_cast<uint32_t>(canvas.width));
+    putBigEndian(header, static_cast<uint32_t>(canvas.height));
+    // 8 bits a channel, RGB or RGBA, deflate, adaptive filtering (all rows "none"), not interlaced
+    header.insert(header.end(), {8, static_cast<unsigned char>(channels == 4 ? 6 : 2), 0, 0, 0});
+    std::vector<unsigned char> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    appendChunk(file, "IHDR", header);
+    appendChunk(file, "IDAT", storedZlib(rows));
+    appendChunk(file, "IEND", {});
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    return std::fclose(out) == 0 && written;
 }
 
 bool writeJpg(const Canvas& canvas, const std::string& path, int quality) {

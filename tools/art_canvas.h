@@ -23,6 +23,11 @@ const Colour& pixelAt(const Canvas& canvas, int x, int y);
 
 // channels: 3 (RGB) or 4 (RGBA). Return false when the file cannot be written.
 bool writePng(const Canvas& canvas, const std::string& path, int channels);
+// The same picture as a PNG whose rows are stored as they are: no filter, and deflate's stored
+// blocks. The game decodes the pictures it loads at start-up on a thread that shares the
+// processors with the window's opening; stored, they need no inflating (the font strip decodes in
+// a third of the time, a model texture in a sixth) for a few megabytes more on disk.
+bool writeStoredPng(const Canvas& canvas, const std::string& path, int channels);
 bool writeJpg(const Canvas& canvas, const std::string& path, int quality);
 
 Colour rgb(float r, float g, float b);

@@ -39,11 +39,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_art: %s\n", error.c_str());
         return 1;
     }
-    bool ok = writeOrReport(writePng(font, dir + "font1.png", 4), dir + "font1.png");
+    bool ok = writeOrReport(writeStoredPng(font, dir + "font1.png", 4), dir + "font1.png");
     ok = writeOrReport(writeJpg(paintEarth(), dir + "earth2.jpg", 92), dir + "earth2.jpg") && ok;
     for (const ModelTexture& texture : modelTextures) {
         std::string path = dir + texture.name + ".png";
-        ok = writeOrReport(writePng(paintModelTexture(texture), path, 3), path) && ok;
+        ok = writeOrReport(writeStoredPng(paintModelTexture(texture), path, 3), path) && ok;
     }
     for (int size : iconSizes) {
         std::string path = dir + "beatlanes-" + std::to_string(size) + ".png";

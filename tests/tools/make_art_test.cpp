@@ -7,8 +7,12 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +60,64 @@ TEST(MakeArt, WritesEveryImageWithItsSizeAndChannels) {
         EXPECT_EQ(width, expected.width);
         EXPECT_EQ(height, expected.height);
         EXPECT_EQ(channels, expected.channels);
+    }
+}
+
+namespace {
+
+uint32_t bigEndian(const std::vector<unsigned char>& bytes, size_t at) {
+    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+uint32_t crc32Of(const unsigned char* bytes, size_t length) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < length; ++i) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k) crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return ~crc;
+}
+
+}  // namespace
+
+// The pictures the game decodes at start-up are written stored, so that decoding them inflates
+// nothing: every chunk's CRC holds (other readers than ours check it), the deflate stream is
+// stored blocks only, and every row is unfiltered.
+TEST(MakeArt, PicturesLoadedAtStartUpAreStoredUnfiltered) {
+    std::string dir = dataDir();
+    if (dir.empty()) GTEST_SKIP() << "BEATLANES_DATA is not set";
+    for (const ExpectedImage& expected : expectedImages) {
+        const std::string name = expected.name;
+        if (name.rfind("beatlanes-", 0) == 0 || name.find(".png") == std::string::npos) continue;
+        SCOPED_TRACE(name);
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(file.size(), 8u);
+        std::vector<unsigned char> zlib;
+        for (size_t at = 8; at + 12 <= file.size();) {
+            const uint32_t length = bigEndian(file, at);
+            ASSERT_LE(at + 12 + length, file.size());
+            EXPECT_EQ(crc32Of(&file[at + 4], 4 + length), bigEndian(file, at + 8 + length));
+            if (std::string(file.begin() + long(at) + 4, file.begin() + long(at) + 8) == "IDAT")
+                zlib.insert(zlib.end(), file.begin() + long(at) + 8, file.begin() + long(at + 8 + length));
+            at += 12 + length;
+        }
+        ASSERT_GT(zlib.size(), 6u);
+        std::vector<unsigned char> rows;
+        size_t at = 2;
+        for (bool last = false; !last;) {
+            ASSERT_LE(at + 5, zlib.size());
+            last = zlib[at] & 1;
+            ASSERT_EQ((zlib[at] >> 1) & 3, 0) << "a block that is not stored";
+            const size_t length = zlib[at + 1] | zlib[at + 2] << 8;
+            ASSERT_EQ(length ^ (zlib[at + 3] | zlib[at + 4] << 8), 0xFFFFu);
+            ASSERT_LE(at + 5 + length, zlib.size());
+            rows.insert(rows.end(), zlib.begin() + long(at) + 5, zlib.begin() + long(at + 5 + length));
+            at += 5 + length;
+        }
+        const size_t row = 1 + size_t(expected.width) * size_t(expected.channels);
+        ASSERT_EQ(rows.size(), row * size_t(expected.height));
+        for (size_t y = 0; y < size_t(expected.height); ++y) ASSERT_EQ(rows[y * row], 0) << "row " << y;
     }
 }
 
