@@ -136,11 +136,11 @@ void loadMenuAssets(World& w) {
     writeLaneLayout(w);
     buildLineGradientTexture(w);
     buildFont(w);
-    loadModelTextures(w);
     loadEarthPicture(w);
 }
 
 void loadPlayAssets(World& w) {
+    loadModelTextures(w);
     buildModels(w);
     createFixedEntities(w);
 }

@@ -30,8 +30,8 @@ void decodeStartupPictures();
 // Lane layout, glow texture, font, models, the four fixed entities and the Earth picture.
 void loadAssets(World& w);
 // The same in two steps. The start menu draws no model, so the game loads what its first frame
-// shows (everything but the meshes, the models and the fixed entities made of them) and the rest
-// once that frame is on screen.
+// shows (everything but the model textures, the meshes, the models and the fixed entities made of
+// them) and the rest once that frame is on screen.
 void loadMenuAssets(World& w);
 void loadPlayAssets(World& w);
 void createFixedEntities(World& w);

@@ -39,6 +39,7 @@ TEST_F(StartupGl, MenuFrameBeforeTheModelsIsTheMenuFrameAfterThem) {
     auto early = std::make_unique<World>();
     loadMenuAssets(*early);
     EXPECT_TRUE(early->models.empty());
+    EXPECT_TRUE(early->modelTextures.empty());
     EXPECT_TRUE(early->entities.empty());
     const std::vector<unsigned char> before = drawnFrame(*early);
 
@@ -55,6 +56,8 @@ TEST_F(StartupGl, MenuFrameBeforeTheModelsIsTheMenuFrameAfterThem) {
     // The second step leaves the world as the single one does.
     loadPlayAssets(*early);
     EXPECT_EQ(early->models.size(), whole->models.size());
+    EXPECT_EQ(early->modelTextures.size(), whole->modelTextures.size());
+    EXPECT_FALSE(early->modelTextures.empty());
     ASSERT_EQ(early->entities.size(), whole->entities.size());
     for (size_t i = 0; i < early->entities.size(); ++i) {
         ASSERT_NE(early->entities[i]->model, nullptr);
