@@ -181,7 +181,7 @@ void runFrameLoop(World& w, GLFWwindow* window) {
         }
         updateFrame(w, nextFrameStep(w, readTimer()));
         if (w.exitRequested) break;
-        if (shown > 0 || !w.inMenu) finishLoading(w);
+        if (shown > 1 || !w.inMenu) finishLoading(w);
         renderFrame(w);  // clears the frame itself
         swapOnTime(window, pace);
         reportShownFrame(w, ++shown);
@@ -233,8 +233,10 @@ void chooseRendererThreads() {
         setenv("LP_NUM_THREADS", "4", 1);
 }
 
-// What the first frame does not need, loaded once it is on screen, or before it if that frame
-// already leaves the menu: the models. Once.
+// What the first frames do not need, loaded once two are on screen, or before any frame that
+// leaves the menu: the model textures and the models. Once. Not after the first frame: the
+// second has the renderer compile what the first did without (the clear of part of the frame, see
+// drawBackground), and doing that on top of the models raised the peak memory.
 void finishLoading(World& w) {
     static bool loaded = false;
     if (loaded) return;
