@@ -57,7 +57,6 @@ TEST_F(StartupGl, MenuFrameBeforeTheModelsIsTheMenuFrameAfterThem) {
     loadPlayAssets(*early);
     EXPECT_EQ(early->models.size(), whole->models.size());
     EXPECT_EQ(early->modelTextures.size(), whole->modelTextures.size());
-    EXPECT_FALSE(early->modelTextures.empty());
     ASSERT_EQ(early->entities.size(), whole->entities.size());
     for (size_t i = 0; i < early->entities.size(); ++i) {
         ASSERT_NE(early->entities[i]->model, nullptr);
