@@ -26,7 +26,8 @@
 #   BEATLANES_BENCH_STARTS (5), BEATLANES_BENCH_WINDOWS (5): starts, and CPU windows of 2 s;
 #   BEATLANES_BENCH_CPU=0: start-up and memory only.
 #   BEATLANES_BENCH_BEFORE=BINARY: a second build of the game (say, before a change), started in
-#   the same rotation with sound and without, so that the two are measured under the same load.
+#   the same rotation with sound and without, so that the two are measured under the same load;
+#   with the data/ beside it where there is one.
 #
 # The first frame and the frame times are seen by a small probe preloaded into each program
 # (bench/first_frame_probe.cpp) that watches its buffer swaps.
@@ -59,6 +60,14 @@ trap cleanup EXIT
 
 c++ -O2 -shared -fPIC -o "$work/first_frame_probe.so" "$here/first_frame_probe.cpp" -ldl
 ln -s "$data" "$work/data"
+# The build before runs beside its own data (its pictures may be stored in another form), where it
+# has any, from a directory of its own: the game looks for data/ in the working directory first.
+mkdir -p "$work/before"
+if [ -n "$before" ] && [ -d "$(dirname "$before")/data" ]; then
+  ln -s "$(realpath "$(dirname "$before")/data")" "$work/before/data"
+else
+  ln -s "$data" "$work/before/data"
+fi
 mkdir -p "$work/home"   # the peer writes its settings and scores here, not in the user's home
 # OpenAL Soft, the peer's sound library, told to write its output to a WAV as the game's file
 # driver does.
@@ -75,20 +84,21 @@ export DISPLAY=":$(head -n1 "$work/display")"
 # directory, with the probe.
 start() {
   rm -f "$work/first_frame" "$work/frame_count" "$work/frame_times"
-  local command
+  local command dir="$work"
   case "$1" in
     floor) command=("$bare" -windowed) ;;
     floor-no-compose) command=(env XCOMPOSEFILE=/dev/null "$bare" -windowed) ;;
     game) command=(env BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$work/sound.wav" "$bin" -windowed) ;;
     game-silent) command=(env BEATLANES_AUDIO_DRIVER=none-such "$bin" -windowed) ;;
-    before) command=(env BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$work/sound.wav" "$before" -windowed) ;;
-    before-silent) command=(env BEATLANES_AUDIO_DRIVER=none-such "$before" -windowed) ;;
+    before) command=(env BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$work/sound.wav" "$before" -windowed)
+      dir="$work/before" ;;
+    before-silent) command=(env BEATLANES_AUDIO_DRIVER=none-such "$before" -windowed); dir="$work/before" ;;
     peer) command=(env HOME="$work/home" ALSOFT_CONF="$work/openal.conf" "$peer" -w -v 3) ;;
     peer-silent) command=(env HOME="$work/home" "$peer" -w -v 3) ;;
   esac
   started_ns=$(date +%s%N)
   # In a session of its own, so that nothing a program does to its process group reaches this script.
-  (cd "$work" && exec setsid env BEATLANES_FIRST_FRAME_FILE="$work/first_frame" BEATLANES_FRAME_COUNT_FILE="$work/frame_count" \
+  (cd "$dir" && exec setsid env BEATLANES_FIRST_FRAME_FILE="$work/first_frame" BEATLANES_FRAME_COUNT_FILE="$work/frame_count" \
     BEATLANES_FRAME_TIMES_FILE="$work/frame_times" LD_PRELOAD="$work/first_frame_probe.so" "${command[@]}" \
     </dev/null >"$work/out" 2>&1) &
   pid=$!
