@@ -764,9 +764,25 @@ class Run:
         self.env = dict(os.environ)
 
     def start_display(self, screen="1024x768x24"):
-        """A private X server whose one screen is exactly this size; Xvfb picks its number."""
+        """A private X server whose one screen is exactly this size; Xvfb picks its number. A
+        server started at the same moment by another run can take the number this one is about
+        to lock, and this one then stops ("Server is already active"): that start is tried
+        again, up to three times."""
+        for attempt in range(3):
+            number = self._start_xvfb(screen, attempt)
+            if number:
+                break
+        check(number, "Xvfb did not start: see %s" % os.path.join(self.dir, "xvfb.log"))
+        self.display = ":" + number
+        self.env["DISPLAY"] = self.display
+        os.environ["DISPLAY"] = self.display   # for xdotool, xwd and xwininfo
+        self.input = Input(self.display)
+        return self.display
+
+    def _start_xvfb(self, screen, attempt):
+        """The display number the server names, or None if it stopped (or stayed silent) first."""
         read, write = os.pipe()
-        log = open(os.path.join(self.dir, "xvfb.log"), "wb")
+        log = open(os.path.join(self.dir, "xvfb.log"), "ab")
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", screen, "-nolisten", "tcp",
                                  "-noreset"], pass_fds=(write,), stdout=log, stderr=log)
         self.processes.append(xvfb)
@@ -779,12 +795,12 @@ class Run:
                 break
             number += chunk
         os.close(read)
-        check(number.strip().isdigit(), "Xvfb did not start")
-        self.display = ":" + number.decode().strip()
-        self.env["DISPLAY"] = self.display
-        os.environ["DISPLAY"] = self.display   # for xdotool, xwd and xwininfo
-        self.input = Input(self.display)
-        return self.display
+        if number.strip().isdigit():
+            return number.decode().strip()
+        xvfb.kill()
+        xvfb.wait()
+        print("Xvfb did not start (attempt %d), see xvfb.log" % (attempt + 1))
+        return None
 
     def path(self, name):
         return os.path.join(self.dir, name)
