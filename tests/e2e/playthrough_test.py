@@ -32,8 +32,11 @@ class Session:
         self.record = run.path(name + ".mid")
         self.events = []                  # (what, wall ns, name) in order
         self.shots = []                   # (name, earliest, latest song ms it may show)
-        # Tenths of a song ms a wall ms with F held, learnt per burst. F gives 0.125 s of song a
-        # frame, and the first guess allows for 120 frames a second so the first burst cannot overshoot.
+        # Tenths of a song ms a wall ms with F held, at the fastest the game could go: F gives
+        # 0.125 s of song a frame, and this allows for 120 frames a second. Bursts are planned on
+        # it alone, never on the rate a burst was seen to give: on a busy machine the first
+        # seconds of play ran at a third of the frame rate that followed, and a burst planned on
+        # them ran on far past the caption it was meant to stop before.
         self.rate10 = 150
         # When no caption needs to be caught on screen, the session stops only where the player
         # acts, and holds F further and closer to each stop.
@@ -130,15 +133,7 @@ class Session:
             if now < 3400:
                 time.sleep((3400 - now) / 1000)
                 continue
-            burst = max(40, (gap - self.f_land_ms) * 10 // self.rate10)
-            started = wall_ns()
-            self.hold_f(burst)
-            after = self.song_ms()
-            # What the burst gained beyond the real time that passed: the next burst's rate, a
-            # quarter over what was measured (rather too high than too low).
-            wall = (wall_ns() - started) // 1_000_000
-            gained = after - now - (wall - burst)
-            self.rate10 = max(10, gained * 125 // (burst * 10))
+            self.hold_f(max(40, (gap - self.f_land_ms) * 10 // self.rate10))
 
     def grab(self, name):
         _, earliest, latest = self.game.grab(name)
