@@ -31,7 +31,7 @@ void decodeStartupPictures();
 void loadAssets(World& w);
 // The same in two steps. The start menu draws no model, so the game loads what its first frame
 // shows (everything but the model textures, the meshes, the models and the fixed entities made of
-// them) and the rest once that frame is on screen.
+// them) and the rest once the first frames are on screen (see the frame loop for when).
 void loadMenuAssets(World& w);
 void loadPlayAssets(World& w);
 void createFixedEntities(World& w);

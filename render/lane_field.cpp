@@ -139,11 +139,6 @@ Vec3 displacedVertex(const World& w, float x, float y) {
     return displacedVertex(w, x, y, fresh);
 }
 
-void gridVertex(const World& w, float x, float y) {
-    WaveMemo fresh;
-    gridVertex(w, x, y, fresh);
-}
-
 // ---- colours and the glow texture ----
 
 void refreshLaneGlow(World& w) {

@@ -24,8 +24,6 @@ float rippleHeight(const World& w, float x, float y);
 // Where the field's point (x, y) is drawn: wobbled along the field by the song time and the beat
 // pulse, lifted by the ripples at the undisplaced point.
 Vec3 displacedVertex(const World& w, float x, float y);
-// Emits displacedVertex(x, y) as one OpenGL vertex.
-void gridVertex(const World& w, float x, float y);
 
 // Writes the four glowing rows at the near end of every lane: green for the base's, blue for the
 // player's.

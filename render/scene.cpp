@@ -395,7 +395,9 @@ void drawMarker(const Entity& e, const Placement& placement, EntityPass& pass) {
 
 void drawEntityInPass(World& w, const Entity& e, EntityPass& pass) {
     const Vec3 p = entityDrawPosition(w, e);
-    if (e.kind == Scenery && &e == w.ghost.get() && !ghostLook(w).visible) return;
+    const bool ghost = e.kind == Scenery && &e == w.ghost.get();
+    const GhostLook look = ghost ? ghostLook(w) : GhostLook{};
+    if (ghost && !look.visible) return;
     if (pass.emission) {  // lit markers are lit with the material's emission too
         glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, NoEmission);
         pass.emission = false;
@@ -409,10 +411,7 @@ void drawEntityInPass(World& w, const Entity& e, EntityPass& pass) {
     }
     leaveMarkerState(pass);
     glColor3f(1.0f, 1.0f, 1.0f);
-    if (e.kind == Scenery && &e == w.ghost.get()) {
-        const GhostLook look = ghostLook(w);
-        glColor4f(look.grey, look.grey, look.grey, look.alpha);
-    }
+    if (ghost) glColor4f(look.grey, look.grey, look.grey, look.alpha);
 
     PartTransform placement{};
     orientationMatrix(e, placement.rotation.m);
