@@ -3,7 +3,8 @@
 // and the tutorial at two moments, each drawn exactly as the game's loop draws it and written as
 // a binary PPM. Run it before and after a change and compare the two folders:
 //
-//     beatlanes_frame_pictures DIR                  writes DIR/<state>.ppm
+//     beatlanes_frame_pictures DIR [FRAMES]         writes DIR/<state>.ppm, the FRAMES-th frame
+//                                                   drawn of it (the first unless given)
 //     beatlanes_frame_pictures --compare DIR1 DIR2  per state: pixels that differ and the largest
 //                                                   difference of one colour channel (0 to 255)
 //     beatlanes_frame_pictures --draw STATE N       draws one state N times over, as the loop
@@ -40,8 +41,9 @@ const State States[] = {
     {"tutorial_31s",  [] { return scenes::game(true, 31.0); }},
 };
 
-// The frame as drawn, rows from the top, RGB.
-std::vector<unsigned char> drawAndRead(World& w) {
+// The frame as drawn after `before` others of the same state, rows from the top, RGB.
+std::vector<unsigned char> drawAndRead(World& w, long before) {
+    for (long i = 0; i < before; ++i) scenes::drawFrame(w);
     renderFrame(w);
     glFinish();
     std::vector<unsigned char> rows(static_cast<size_t>(Width) * Height * 3);
@@ -138,8 +140,9 @@ int drawRepeatedly(const std::string& name, long n) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--compare") return compare(argv[2], argv[3]);
     if (argc == 4 && std::string(argv[1]) == "--draw") return drawRepeatedly(argv[2], std::atol(argv[3]));
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s DIR | --compare DIR1 DIR2 | --draw STATE N\n", argv[0]);
+    const long frames = argc == 3 ? std::atol(argv[2]) : 1;
+    if ((argc != 2 && argc != 3) || frames < 1) {
+        std::fprintf(stderr, "usage: %s DIR [FRAMES] | --compare DIR1 DIR2 | --draw STATE N\n", argv[0]);
         return 2;
     }
     // The window is opened from the build directory, where the pictures are; name the folder first.
@@ -156,7 +159,7 @@ int main(int argc, char** argv) {
     }
     for (const State& state : States) {
         auto w = state.make();
-        const std::vector<unsigned char> rgb = drawAndRead(*w);
+        const std::vector<unsigned char> rgb = drawAndRead(*w, frames - 1);
         if (!writePpm(dir + "/" + state.name + ".ppm", rgb)) {
             std::fprintf(stderr, "could not write %s/%s.ppm\n", dir.c_str(), state.name);
             return 1;

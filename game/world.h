@@ -400,6 +400,10 @@ struct World {
     uint32_t earthShownFramebuffer = 0;
     uint32_t earthShownFrom = 0;       // the earthTexture drawn into them
     float earthShownGrey = -1.0f;      // the tint they were drawn with
+    // The half of the depth range the last frame of play drew in (see renderFrame), and the window
+    // size then; -1 while the depth buffer holds nothing of ours.
+    int32_t depthHalf = -1;
+    int32_t depthWidth = 0, depthHeight = 0;
 
     // ---- HUD (render/hud) ----
     float hudSlowTimerSeen = -9.0f;    // slow-time timer at the previous HUD frame, s (for the cue note)
