@@ -21,6 +21,7 @@
 #include "app/window_driver.h"
 #include "app/window_hints.h"
 #include "music/midi_out.h"
+#include "render/kept_pictures.h"
 #include "render/scene.h"
 #include "render/textures.h"
 
@@ -236,12 +237,15 @@ void chooseRendererThreads() {
 // What the first frames do not need, loaded once two are on screen, or before any frame that
 // leaves the menu: the model textures and the models. Once. Not after the first frame: the
 // second has the renderer compile what the first did without (the clear of part of the frame, see
-// drawBackground), and doing that on top of the models raised the peak memory.
+// drawBackground), and doing that on top of the models raised the peak memory. The pictures the
+// first frames drew that the next start can take instead are kept then too (reading them back
+// and writing them would have held up the first frame).
 void finishLoading(World& w) {
     static bool loaded = false;
     if (loaded) return;
     loaded = true;
     loadPlayAssets(w);
+    keepNewPictures(w);
     dropPicturesDecodedAhead();
     malloc_trim(0);  // hand back what loading left free in the heap
 }
@@ -292,6 +296,7 @@ int main(int argc, char** argv) {
     startFrameReport();
     seedRandom(w, static_cast<uint32_t>(std::time(nullptr)));
     glfwSwapInterval(1);
+    w.keptPicturesDir = keptPicturesDirectory();
     threads.joinPictures();
     loadMenuAssets(w);
     threads.joinAll();  // the menu's first frame plays nothing, but the loop must own MIDI from here

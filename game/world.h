@@ -217,6 +217,7 @@ struct GlowPicture {
     int32_t width = 0, height = 0;  // pixels
     uint32_t texture = 0;
     int32_t band = 0;               // a moving glow's: which band of the coverage picture holds it
+    bool unkept = false;            // drawn in this run and not yet kept for the next (kept_pictures)
 };
 
 constexpr int GlowPictureCapacity = 8;     // the menu needs six (three items at two sizes), the pause two
@@ -376,6 +377,11 @@ struct World {
     std::function<void(const char* text, float scale, float x, float y, bool outline)> textTap;
     GlowPicture glowPictures[GlowPictureCapacity];  // made as they are first drawn, kept for the run
     int32_t glowPictureCount = 0;
+    // Where pictures drawn the same in every run are kept for the next (render/kept_pictures); ""
+    // keeps none. Until start-up is over, pictures drawn are only marked, and kept afterwards
+    // (keepNewPictures), so that the first frames do not wait for them to be read back and written.
+    std::string keptPicturesDir;
+    bool keepPicturesAsDrawn = false;
     // Glowing text that moves (the tutorial's captions, the powerup banners) is drawn through a
     // coverage picture of bands as large as the window and a margin: made once, cleared where used.
     uint32_t glowCoverageTexture = 0;
@@ -400,6 +406,8 @@ struct World {
     uint32_t earthShownFramebuffer = 0;
     uint32_t earthShownFrom = 0;       // the earthTexture drawn into them
     float earthShownGrey = -1.0f;      // the tint they were drawn with
+    bool earthShownUnkept = false;     // drawn in this run and not yet kept for the next
+    bool earthShownIntoWindow = true;  // drawn into the window and copied, not into the texture
     // The half of the depth range the last frame of play drew in (see renderFrame), and the window
     // size then; -1 while the depth buffer holds nothing of ours.
     int32_t depthHalf = -1;

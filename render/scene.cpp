@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/platform.h"
@@ -16,6 +18,7 @@
 #include "models/model_drawing.h"
 #include "models/transforms.h"
 #include "render/hud.h"
+#include "render/kept_pictures.h"
 #include "render/menu.h"
 #include "render/text.h"
 #include "render/textures.h"
@@ -113,6 +116,78 @@ void clearColour() {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+// Everything the Earth's rows depend on besides the program and the driver: the picture, the tint
+// and whether they were drawn into the window or into the texture itself.
+std::string earthShownKey(float grey, bool intoWindow) {
+    const std::string start = keptPictureKey(EarthPicture);
+    if (start.empty()) return start;
+    char drawing[128];
+    std::snprintf(drawing, sizeof drawing, "earth grey %a, %d rows of %d, drawn into the %s\n",
+                  static_cast<double>(grey), EarthRowsShown, EarthPictureWidth, intoWindow ? "window" : "texture");
+    return start + drawing;
+}
+
+// The window's byte order, which the copy's texture keeps (see makeEarthShown).
+std::vector<uint8_t> earthShownPixels(const World& w) {
+    std::vector<uint8_t> pixels(size_t(EarthPictureWidth) * size_t(EarthRowsShown) * 4);
+    glBindTexture(GL_TEXTURE_2D, w.earthShownTexture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+void keepEarthShown(World& w) {
+    w.earthShownUnkept = false;
+    const bool intoWindow = w.earthShownIntoWindow;
+    keepPicture(w.keptPicturesDir, earthShownKey(w.earthShownGrey, intoWindow), EarthPictureWidth, EarthRowsShown,
+                earthShownPixels(w));
+}
+
+// The rows as an earlier run drew them, put into the copy's texture; false when none were kept.
+bool showKeptEarth(const World& w, float grey, bool intoWindow) {
+    if (w.keptPicturesDir.empty()) return false;
+    std::vector<uint8_t> pixels;
+    if (!readKeptPicture(w.keptPicturesDir, earthShownKey(grey, intoWindow), EarthPictureWidth, EarthRowsShown,
+                         pixels))
+        return false;
+    glBindTexture(GL_TEXTURE_2D, w.earthShownTexture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, EarthPictureWidth, EarthRowsShown, GL_BGRA, GL_UNSIGNED_BYTE,
+                    pixels.data());
+    return true;
+}
+
+bool makeEarthShownTexture(World& w) {
+    if (!framebufferObjectsAvailable()) return false;
+    GLuint texture = 0, framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Laid out as the window's pixels are (Mesa's choice for an unsized format given as BGRA
+    // bytes), so that the copy needs no conversion either.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, EarthPictureWidth, EarthRowsShown, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &texture);
+        return false;
+    }
+    w.earthShownTexture = texture;
+    w.earthShownFramebuffer = framebuffer;
+    return true;
+}
+
+// How the frame that made the Earth's copy stands.
+enum class EarthShown {
+    DrawnIntoFrame,  // the frame's background is drawn: cleared, with the picture at its place
+    Kept,            // the copy holds rows kept by an earlier run; the frame is not yet touched
+    Ready,           // the copy is made (or cannot be); the frame is not yet touched
+};
+
 // Makes the Earth's rows on screen into a texture of their own, exactly as they are drawn into the
 // window, to be copied into every frame after. A software renderer shades each of those 300,000
 // pixels anew every frame; a copy is a plain copy of memory, as long as it turns nothing upside
@@ -123,42 +198,24 @@ void clearColour() {
 // the picture drawn into it at its place, and the rows are copied from there; that frame then
 // needs neither the copy back nor the clear around it, which the renderer draws as a quad (a
 // clear of part of the frame) and first compiles its shading for: 5 to 7 ms less on the way to
-// the first frame. Returns whether the frame's background is drawn so.
-bool makeEarthShown(World& w, float grey, int width, int height) {
+// the first frame. Rows an earlier run kept are taken instead of drawn.
+EarthShown makeEarthShown(World& w, float grey, int width, int height) {
     w.earthShownFrom = w.earthTexture;
     w.earthShownGrey = grey;
-    if (w.earthShownFramebuffer == 0) {
-        if (!framebufferObjectsAvailable()) return false;
-        GLuint texture = 0, framebuffer = 0;
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        // Laid out as the window's pixels are (Mesa's choice for an unsized format given as BGRA
-        // bytes), so that the copy needs no conversion either.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, EarthPictureWidth, EarthRowsShown, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                     nullptr);
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (!complete) {
-            glDeleteFramebuffers(1, &framebuffer);
-            glDeleteTextures(1, &texture);
-            return false;
-        }
-        w.earthShownTexture = texture;
-        w.earthShownFramebuffer = framebuffer;
-    }
-    if (width >= EarthPictureWidth && height >= EarthRowsShown) {
+    if (w.earthShownFramebuffer == 0 && !makeEarthShownTexture(w)) return EarthShown::Ready;
+    const bool intoWindow = width >= EarthPictureWidth && height >= EarthRowsShown;
+    if (showKeptEarth(w, grey, intoWindow)) return EarthShown::Kept;
+    w.earthShownUnkept = !w.keptPicturesDir.empty();
+    w.earthShownIntoWindow = intoWindow;
+    if (intoWindow) {
         clearColour();
         drawEarthPicture(w, grey);  // in the overlay projection, at its place in the window
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, w.earthShownFramebuffer);
         glBlitFramebuffer(0, 0, EarthPictureWidth, EarthRowsShown, 0, EarthRowsShown, EarthPictureWidth, 0,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        return true;
+        if (w.keepPicturesAsDrawn && w.earthShownUnkept) keepEarthShown(w);
+        return EarthShown::DrawnIntoFrame;
     }
     // A window too small to hold the rows: drawn into the texture itself.
     glBindFramebuffer(GL_FRAMEBUFFER, w.earthShownFramebuffer);
@@ -172,7 +229,8 @@ bool makeEarthShown(World& w, float grey, int width, int height) {
     glPopAttrib();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     setOverlayProjection(width, height);
-    return false;
+    if (w.keepPicturesAsDrawn && w.earthShownUnkept) keepEarthShown(w);
+    return EarthShown::Ready;
 }
 
 // Clears what the Earth's copy leaves: the rows above it, and beside it in a window wider than the
@@ -207,19 +265,22 @@ void drawBackground(World& w, int width, int height) {
         return;
     }
     const float grey = earthGrey(w);
-    if (w.earthShownFrom != w.earthTexture || w.earthShownGrey != grey) {
-        if (makeEarthShown(w, grey, width, height)) return;
-    }
+    EarthShown made = EarthShown::Ready;
+    if (w.earthShownFrom != w.earthTexture || w.earthShownGrey != grey) made = makeEarthShown(w, grey, width, height);
+    if (made == EarthShown::DrawnIntoFrame) return;
     if (w.earthShownFramebuffer == 0) {
         clearColour();
         drawEarthPicture(w, grey);
         return;
     }
+    // Kept rows come with a whole clear before the copy, as the frame that draws them has, so that
+    // the first frame needs no clear of part of it either.
+    if (made == EarthShown::Kept) clearColour();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, w.earthShownFramebuffer);
     glBlitFramebuffer(0, EarthRowsShown, EarthPictureWidth, 0, 0, 0, EarthPictureWidth, EarthRowsShown,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    clearAroundEarth(width, height);
+    if (made != EarthShown::Kept) clearAroundEarth(width, height);
     glColor3f(grey, grey, grey);  // as drawing it leaves the colour
 }
 
@@ -545,6 +606,12 @@ void takeDepthHalf(World& w, int width, int height) {
 }
 
 }  // namespace
+
+void keepNewPictures(World& w) {
+    w.keepPicturesAsDrawn = true;
+    keepGlowPictures(w);
+    if (w.earthShownUnkept) keepEarthShown(w);
+}
 
 void renderFrame(World& w) {
     int width = 0, height = 0;

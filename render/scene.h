@@ -18,6 +18,10 @@ constexpr const char EarthPicture[] = "earth2.jpg";
 void loadEarthPicture(World& w);
 
 void renderFrame(World& w);
+// Keeps for the next run (in w.keptPicturesDir) the pictures drawn so far that every run draws the
+// same: the menu's glowing items and the Earth's rows at their tint. From then on each such
+// picture is kept as soon as it is drawn. Start-up calls it once its first frames are on screen.
+void keepNewPictures(World& w);
 void drawEntity(World& w, const Entity& entity);
 // Every entity of the list, in its order, as one pass that shares what state it can; it leaves
 // the state as it found it.

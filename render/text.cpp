@@ -15,6 +15,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "render/kept_pictures.h"
 #include "render/textures.h"
 
 namespace {
@@ -127,19 +128,26 @@ void glowPictureBox(GlowPicture& p, size_t length) {
     p.height = static_cast<int32_t>(std::ceil(top)) + 1 - p.bottom;
 }
 
-// Draws the glow into a cleared texture laid over exactly those window pixels, so every glyph
-// lands on the same pixels with the same coverage and filtering as when drawn on screen. Colour
-// blends as on screen; coverage accumulates as (one, one minus source alpha), which leaves the
-// colour premultiplied and the alpha the share of the background still showing through.
-uint32_t paintGlowPicture(const World& w, const GlowPicture& p) {
-    GLuint texture = 0, framebuffer = 0;
+// A texture for the picture of that box, sampled texel for pixel; holding those pixels, or
+// undefined ones to be drawn into.
+GLuint newGlowTexture(const GlowPicture& p, const uint8_t* pixels) {
+    GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    return texture;
+}
+
+// Draws the glow into a cleared texture laid over exactly those window pixels, so every glyph
+// lands on the same pixels with the same coverage and filtering as when drawn on screen. Colour
+// blends as on screen; coverage accumulates as (one, one minus source alpha), which leaves the
+// colour premultiplied and the alpha the share of the background still showing through.
+uint32_t paintGlowPicture(const World& w, const GlowPicture& p) {
+    GLuint texture = newGlowTexture(p, nullptr), framebuffer = 0;
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
@@ -176,6 +184,35 @@ uint32_t paintGlowPicture(const World& w, const GlowPicture& p) {
     return texture;
 }
 
+// Everything the picture's pixels depend on besides the program and the driver: the font, the
+// text and where, how large and how strong it is drawn. Floats in hexadecimal, exactly.
+std::string glowPictureKey(const GlowPicture& p) {
+    const std::string start = keptPictureKey(FontPicture);
+    if (start.empty()) return start;
+    char drawing[192];
+    std::snprintf(drawing, sizeof drawing, "glow scale %a at %a %a alpha %a, box %d %d %d x %d\ntext ",
+                  static_cast<double>(p.scale), static_cast<double>(p.x), static_cast<double>(p.y),
+                  static_cast<double>(p.alpha), p.left, p.bottom, p.width, p.height);
+    return start + drawing + p.text;
+}
+
+// The picture as an earlier run drew it, or 0 when none was kept.
+uint32_t keptGlowPicture(const World& w, const GlowPicture& p) {
+    if (w.keptPicturesDir.empty()) return 0;
+    std::vector<uint8_t> pixels;
+    if (!readKeptPicture(w.keptPicturesDir, glowPictureKey(p), p.width, p.height, pixels)) return 0;
+    return newGlowTexture(p, pixels.data());
+}
+
+// Read back from the renderer and written: once, the first time a picture is drawn on a machine.
+void keepGlowPicture(const World& w, GlowPicture& p) {
+    p.unkept = false;
+    std::vector<uint8_t> pixels(size_t(p.width) * size_t(p.height) * 4);
+    glBindTexture(GL_TEXTURE_2D, p.texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    keepPicture(w.keptPicturesDir, glowPictureKey(p), p.width, p.height, pixels);
+}
+
 // The picture of this glow, made now if there is room for it; none when it cannot be made.
 const GlowPicture* glowPictureFor(World& w, float scale, float x, float y, const char* text, float alpha) {
     for (int i = 0; i < w.glowPictureCount; ++i) {
@@ -190,11 +227,15 @@ const GlowPicture* glowPictureFor(World& w, float scale, float x, float y, const
     glowPictureBox(p, std::strlen(text));
     // Remembered even when it cannot be made, so that we do not try again every frame.
     if (p.width <= LargestGlowPicture && p.height <= LargestGlowPicture && framebufferObjectsAvailable()) {
+        p.texture = keptGlowPicture(w, p);
+        if (p.texture) return &p;
         // Painting is not showing: whoever watches the text hears of it when it is shown.
         auto tap = std::move(w.textTap);
         w.textTap = nullptr;
         p.texture = paintGlowPicture(w, p);
         w.textTap = std::move(tap);
+        p.unkept = p.texture != 0 && !w.keptPicturesDir.empty();
+        if (p.unkept && w.keepPicturesAsDrawn) keepGlowPicture(w, p);
     }
     return p.texture ? &p : nullptr;
 }
@@ -686,6 +727,11 @@ void prepareGlowTexts(World& w, const GlowText* texts, int count) {
         return;
     }
     paintCoverage(w, w.preparedGlows, w.preparedGlowCount, width, height);
+}
+
+void keepGlowPictures(World& w) {
+    for (int i = 0; i < w.glowPictureCount; ++i)
+        if (w.glowPictures[i].unkept) keepGlowPicture(w, w.glowPictures[i]);
 }
 
 void drawStillGlowText(World& w, float scale, float x, float y, const char* text, float alpha) {

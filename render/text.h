@@ -77,8 +77,12 @@ void prepareGlowTexts(World& w, const GlowText* texts, int count);
 // texture the first time this text, scale, place and alpha are asked for, and from then on shown
 // as one quad, the same pixels as drawGlowText over whatever is behind it. Only under the
 // overlay's blending (source alpha, one minus source alpha); otherwise, or when the picture
-// cannot be made, it draws as drawGlowText does.
+// cannot be made, it draws as drawGlowText does. Such pictures are kept between runs in
+// w.keptPicturesDir (render/kept_pictures.h): a picture kept by an earlier run is shown without
+// being drawn.
 void drawStillGlowText(World& w, float scale, float x, float y, const char* text, float alpha);
+// Keeps every such picture drawn in this run and not yet kept.
+void keepGlowPictures(World& w);
 // One textured quad; corners in order (x, y) (x, y+h) (x+w, y+h) (x+w, y) with texture
 // coordinates (s0, t0) (s0, t1) (s1, t1) (s1, t0). The Earth picture is drawn with it too.
 void drawGlyphQuad(float s0, float t0, float s1, float t1, float x, float y, float w, float h);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <map>
 #include <mutex>
 
 #define GL_GLEXT_PROTOTYPES
@@ -23,6 +24,8 @@
 #define STBI_ONLY_JPEG
 #define STBI_MAX_DIMENSIONS MaxImageSide
 #include <stb_image.h>
+
+#include "render/kept_pictures.h"
 
 namespace {
 
@@ -269,6 +272,33 @@ std::string programDirectory() {
     }
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+namespace {
+
+std::string glText(GLenum name) {
+    const GLubyte* text = glGetString(name);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+// The first regular file of that name the lookup finds, as the loads find it.
+std::string pictureFileIdentity(const char* name) {
+    for (const std::string& path : imageSearchPaths(name, programDirectory())) {
+        std::string identity = fileIdentity(path);
+        if (!identity.empty()) return identity;
+    }
+    return std::string();
+}
+
+}  // namespace
+
+std::string keptPictureKey(const char* drawnFrom) {
+    static std::map<std::string, std::string> fileIdentities;  // the main thread's, looked up once a name
+    auto found = fileIdentities.find(drawnFrom);
+    if (found == fileIdentities.end()) found = fileIdentities.emplace(drawnFrom, pictureFileIdentity(drawnFrom)).first;
+    if (found->second.empty() || programIdentity().empty()) return std::string();  // nothing to tell it by
+    return "beatlanes kept picture\nprogram " + programIdentity() + "\ndriver " + glText(GL_VENDOR) + " | " +
+           glText(GL_RENDERER) + " | " + glText(GL_VERSION) + "\nfrom " + found->second + "\n";
 }
 
 void setDefaultSampling() {

@@ -55,6 +55,12 @@ std::vector<std::string> imageSearchPaths(const char* name, const std::string& p
 // The directory holding the running program, or "" when the system does not say.
 std::string programDirectory();
 
+// The start of the key of a picture the renderer draws from the picture of that name, to be kept
+// between runs (render/kept_pictures.h): the program, the OpenGL driver of the current context,
+// and the picture file the lookup finds; "" (keep nothing) when the file or the program cannot be
+// told apart from another. Needs the context.
+std::string keptPictureKey(const char* drawnFrom);
+
 // Pictures larger than this are refused before decoding: no picture of ours comes near it, and a
 // corrupt or hostile header must not make us allocate gigabytes.
 constexpr int32_t MaxImageSide = 16384;

@@ -1,0 +1,151 @@
+// Kept pictures: one file a picture, named by a hash of its key, holding the whole key (so that a
+// hash that happens to match still misses), the size and the pixels.
+#include "render/kept_pictures.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A file begins with this, then the key's length and the key, then width and height, then the
+// pixels: 32-bit numbers in the machine's own order (the cache is never carried elsewhere).
+constexpr char Magic[8] = {'B', 'L', 'K', 'E', 'P', 'T', '1', '\n'};
+constexpr size_t LongestKey = 64 * 1024;
+
+uint64_t keyHash(const std::string& key) {  // FNV-1a
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : key) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+std::string pictureFileName(const std::string& directory, const std::string& key) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%016" PRIx64 ".picture", keyHash(key));
+    return directory + name;
+}
+
+size_t pixelBytes(int32_t width, int32_t height) { return size_t(width) * size_t(height) * 4; }
+
+bool sizeIsKeepable(int32_t width, int32_t height) {
+    return width > 0 && height > 0 && width <= LargestKeptSide && height <= LargestKeptSide;
+}
+
+size_t headerBytes(const std::string& key) { return sizeof Magic + 4 + key.size() + 8; }
+
+// Reads exactly that many bytes, or says it could not.
+bool readAll(int fd, void* to, size_t bytes) {
+    auto* at = static_cast<unsigned char*>(to);
+    while (bytes > 0) {
+        const ssize_t got = read(fd, at, bytes);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        at += got;
+        bytes -= size_t(got);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const void* from, size_t bytes) {
+    const auto* at = static_cast<const unsigned char*>(from);
+    while (bytes > 0) {
+        const ssize_t put = write(fd, at, bytes);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        at += put;
+        bytes -= size_t(put);
+    }
+    return true;
+}
+
+bool headerMatches(int fd, const std::string& key, int32_t width, int32_t height) {
+    char magic[sizeof Magic];
+    uint32_t keyLength = 0;
+    if (!readAll(fd, magic, sizeof magic) || std::memcmp(magic, Magic, sizeof Magic) != 0) return false;
+    if (!readAll(fd, &keyLength, sizeof keyLength) || keyLength != key.size()) return false;
+    std::string stored(keyLength, '\0');
+    if (!readAll(fd, &stored[0], keyLength) || stored != key) return false;
+    int32_t size[2] = {0, 0};
+    return readAll(fd, size, sizeof size) && size[0] == width && size[1] == height;
+}
+
+// Each directory of the path that is missing, made readable by the user alone.
+bool makeDirectories(const std::string& directory) {
+    for (size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
+        const std::string part = directory.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos) break;
+    }
+    struct stat info;
+    return stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::string keptPicturesDirectory() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && cache[0] == '/') return std::string(cache) + "/beatlanes";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.cache/beatlanes";
+    return std::string();
+}
+
+std::string fileIdentity(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::string();
+    char identity[160];
+    std::snprintf(identity, sizeof identity, " %ju:%ju %jd bytes %jd.%09ld", uintmax_t(info.st_dev),
+                  uintmax_t(info.st_ino), intmax_t(info.st_size), intmax_t(info.st_mtim.tv_sec),
+                  info.st_mtim.tv_nsec);
+    return path + identity;
+}
+
+const std::string& programIdentity() {
+    static const std::string identity = fileIdentity("/proc/self/exe");
+    return identity;
+}
+
+bool readKeptPicture(const std::string& directory, const std::string& key, int32_t width, int32_t height,
+                     std::vector<uint8_t>& pixels) {
+    pixels.clear();
+    if (directory.empty() || key.empty() || key.size() > LongestKey || !sizeIsKeepable(width, height)) return false;
+    const int fd = open(pictureFileName(directory, key).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    const size_t expected = headerBytes(key) + pixelBytes(width, height);
+    bool whole = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && size_t(info.st_size) == expected &&
+                 headerMatches(fd, key, width, height);
+    if (whole) {
+        pixels.resize(pixelBytes(width, height));
+        whole = readAll(fd, pixels.data(), pixels.size());
+    }
+    close(fd);
+    if (!whole) pixels.clear();
+    return whole;
+}
+
+bool keepPicture(const std::string& directory, const std::string& key, int32_t width, int32_t height,
+                 const std::vector<uint8_t>& pixels) {
+    if (directory.empty() || key.empty() || key.size() > LongestKey || !sizeIsKeepable(width, height) ||
+        pixels.size() != pixelBytes(width, height) || !makeDirectories(directory))
+        return false;
+    const std::string path = pictureFileName(directory, key);
+    const std::string part = path + "." + std::to_string(getpid()) + ".part";
+    const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const uint32_t keyLength = static_cast<uint32_t>(key.size());
+    const int32_t size[2] = {width, height};
+    bool written = writeAll(fd, Magic, sizeof Magic) && writeAll(fd, &keyLength, sizeof keyLength) &&
+                   writeAll(fd, key.data(), key.size()) && writeAll(fd, size, sizeof size) &&
+                   writeAll(fd, pixels.data(), pixels.size());
+    written = close(fd) == 0 && written;
+    if (written && rename(part.c_str(), path.c_str()) == 0) return true;
+    unlink(part.c_str());
+    return false;
+}

@@ -1,0 +1,36 @@
+// Pictures the renderer draws the same in every run (the menu's glowing items, the Earth's rows at
+// each tint), kept in the user's cache directory, so that the next start shows them at once
+// instead of drawing them again: with a software renderer the first menu frame spent most of its
+// time drawing them.
+//
+// A kept picture is found by its key, which names everything the pixels depend on: the program
+// file, the OpenGL driver, the pictures it was drawn from and the drawing's own parameters. A key
+// that differs in anything, or a file that is short, long or damaged, is a miss, and the picture
+// is drawn and kept anew. Nothing here needs an OpenGL context.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// "$XDG_CACHE_HOME/beatlanes", or "$HOME/.cache/beatlanes" when XDG_CACHE_HOME is unset or not an
+// absolute path (as the XDG base directory rules say); "" when neither says where.
+std::string keptPicturesDirectory();
+
+// What identifies a file's contents without reading it: its path, size and modification time; ""
+// when there is no such regular file. A rebuilt or replaced file gets another.
+std::string fileIdentity(const std::string& path);
+// The identity of the running program's own file, worked out once.
+const std::string& programIdentity();
+
+// Kept pictures are RGBA (or BGRA) bytes, four a pixel, rows as the caller lays them out.
+constexpr int32_t LargestKeptSide = 4096;
+
+// The picture kept under this key, if it is there whole and exactly width x height; false (and
+// pixels left empty) for any other file or none. A directory or key of "" keeps nothing.
+bool readKeptPicture(const std::string& directory, const std::string& key, int32_t width, int32_t height,
+                     std::vector<uint8_t>& pixels);
+// Keeps the picture under this key, creating the directory as needed. The file is written under
+// another name and renamed into place, so that a reader, or another game running at the same
+// time, sees the whole picture or none. False when it cannot be kept; the game goes on without.
+bool keepPicture(const std::string& directory, const std::string& key, int32_t width, int32_t height,
+                 const std::vector<uint8_t>& pixels);

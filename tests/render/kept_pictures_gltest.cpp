@@ -1,0 +1,141 @@
+// The menu's first frames from pictures an earlier run kept, in a real OpenGL context: the same
+// pixels as drawing them, and damaged files drawn again and kept anew.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/platform_scripted.h"
+#include "app/startup.h"
+#include "render/scene.h"
+#include "support/gl_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class KeptPicturesGl : public GlWindowTest<1024, 768> {
+protected:
+    void SetUp() override {
+        GlWindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        scriptedPlatform() = ScriptedPlatform{};
+        std::string pattern = (fs::temp_directory_path() / "beatlanes-kept-gl-XXXXXX").string();
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+        scratch = pattern;
+        directory = (scratch / "beatlanes").string();
+        // The game's own pictures, found as the game finds them: data/ in the working directory.
+        const char* data = std::getenv("BEATLANES_DATA");
+        ASSERT_NE(data, nullptr) << "BEATLANES_DATA names the built data directory";
+        fs::create_directory_symlink(data, scratch / "data");
+        previous = fs::current_path();
+        fs::current_path(scratch);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!previous.empty()) fs::current_path(previous, ignored);
+        fs::remove_all(scratch, ignored);
+    }
+
+    std::unique_ptr<World> menuWorld(const std::string& keptIn) {
+        auto w = std::make_unique<World>();
+        w->keptPicturesDir = keptIn;
+        loadMenuAssets(*w);
+        return w;
+    }
+
+    std::vector<unsigned char> drawnFrame(World& w) {
+        glClearColor(0.3f, 0.2f, 0.1f, 1);  // whatever the last frame left: the frame clears itself
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        renderFrame(w);
+        glFinish();
+        std::vector<unsigned char> rgba(static_cast<size_t>(Width) * Height * 4);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    }
+
+    // The first frame, which makes the pictures, and the second, which only shows them.
+    std::vector<std::vector<unsigned char>> firstFrames(World& w) { return {drawnFrame(w), drawnFrame(w)}; }
+
+    static int unkeptPictures(const World& w) {
+        int unkept = w.earthShownUnkept ? 1 : 0;
+        for (int i = 0; i < w.glowPictureCount; ++i) unkept += w.glowPictures[i].unkept ? 1 : 0;
+        return unkept;
+    }
+
+    static int madePictures(const World& w) {
+        int made = w.earthShownTexture ? 1 : 0;
+        for (int i = 0; i < w.glowPictureCount; ++i) made += w.glowPictures[i].texture ? 1 : 0;
+        return made;
+    }
+
+    size_t keptFiles() const {
+        if (!fs::is_directory(directory)) return 0;
+        size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(directory)) files += entry.is_regular_file() ? 1 : 0;
+        return files;
+    }
+
+    fs::path scratch, previous;
+    std::string directory;
+};
+
+TEST_F(KeptPicturesGl, TheMenuFromKeptPicturesIsTheMenuDrawn) {
+    auto unkeeping = menuWorld("");
+    const auto reference = firstFrames(*unkeeping);
+    EXPECT_EQ(unkeptPictures(*unkeeping), 0) << "nothing is kept without a directory";
+
+    auto first = menuWorld(directory);
+    EXPECT_EQ(firstFrames(*first), reference);
+    const int made = madePictures(*first);
+    ASSERT_GE(made, 4) << "the Earth's rows and the three items";
+    EXPECT_EQ(unkeptPictures(*first), made) << "drawn, and waiting to be kept";
+    EXPECT_EQ(keptFiles(), 0u) << "nothing is written during the first frames";
+    keepNewPictures(*first);
+    EXPECT_EQ(unkeptPictures(*first), 0);
+    EXPECT_EQ(keptFiles(), static_cast<size_t>(made));
+
+    auto next = menuWorld(directory);
+    EXPECT_EQ(firstFrames(*next), reference) << "the next run's menu from the kept pictures";
+    EXPECT_EQ(madePictures(*next), made);
+    EXPECT_EQ(unkeptPictures(*next), 0) << "every picture taken from those kept, none drawn";
+}
+
+TEST_F(KeptPicturesGl, DamagedPicturesAreDrawnAgainAndKeptAnew) {
+    auto unkeeping = menuWorld("");
+    const auto reference = firstFrames(*unkeeping);
+    auto first = menuWorld(directory);
+    firstFrames(*first);
+    keepNewPictures(*first);
+    ASSERT_GT(keptFiles(), 0u);
+    for (const auto& entry : fs::directory_iterator(directory)) fs::resize_file(entry.path(), fs::file_size(entry.path()) / 2);
+
+    auto damaged = menuWorld(directory);
+    EXPECT_EQ(firstFrames(*damaged), reference);
+    EXPECT_EQ(unkeptPictures(*damaged), madePictures(*damaged)) << "every picture drawn again";
+    keepNewPictures(*damaged);
+
+    auto next = menuWorld(directory);
+    EXPECT_EQ(firstFrames(*next), reference);
+    EXPECT_EQ(unkeptPictures(*next), 0) << "kept anew";
+}
+
+TEST_F(KeptPicturesGl, PicturesDrawnAfterStartUpAreKeptAtOnce) {
+    auto w = menuWorld(directory);
+    firstFrames(*w);
+    keepNewPictures(*w);
+    const size_t atStartUp = keptFiles();
+    w->menuSelection = 1;  // "Play" at its larger size, drawn for the first time
+    drawnFrame(*w);
+    EXPECT_EQ(unkeptPictures(*w), 0);
+    EXPECT_EQ(keptFiles(), atStartUp + 2) << "\"Tutorial\" and \"Play\" at their other sizes";
+}
+
+}  // namespace
