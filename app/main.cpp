@@ -3,6 +3,9 @@
 #include <GLFW/glfw3.h>
 #include <malloc.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -154,6 +157,16 @@ void waitWhileIdle(const World& w, GLFWwindow* window, MenuIdle& idle) {
 
 void finishLoading(World& w);
 
+// The pictures are decoded at a lower priority than the main thread's, which meanwhile opens the
+// window: on two processors the decoding, the sound thread, the main thread and the X server
+// shared them, and the window opened later for it. Decoding has until the window is open and
+// the menu's pictures go up, and was done long before that in every start measured. The priority
+// is this thread's own (Linux's nice value is per thread).
+void decodePicturesBehind() {
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+    decodeStartupPictures();
+}
+
 // Whether the window is iconified, as its last event said. Asked of the window system every
 // frame, it was a round trip to the X server, which on a busy machine held frames up.
 bool iconified = false;
@@ -262,7 +275,7 @@ int main(int argc, char** argv) {
     skipComposeTable();
     chooseRendererThreads();
     StartupThreads threads;
-    threads.pictures = std::thread(decodeStartupPictures);
+    threads.pictures = std::thread(decodePicturesBehind);
 
     if (!glfwInit()) {
         std::fprintf(stderr, "beatlanes: cannot start the window system: %s\n", glfwErrorText());
