@@ -408,10 +408,6 @@ struct World {
     float earthShownGrey = -1.0f;      // the tint they were drawn with
     bool earthShownUnkept = false;     // drawn in this run and not yet kept for the next
     bool earthShownIntoWindow = true;  // drawn into the window and copied, not into the texture
-    // The half of the depth range the last frame of play drew in (see renderFrame), and the window
-    // size then; -1 while the depth buffer holds nothing of ours.
-    int32_t depthHalf = -1;
-    int32_t depthWidth = 0, depthHeight = 0;
 
     // ---- HUD (render/hud) ----
     float hudSlowTimerSeen = -9.0f;    // slow-time timer at the previous HUD frame, s (for the cue note)

@@ -579,32 +579,6 @@ void prepareOverlayGlows(World& w, int width, int height) {
     prepareGlowTexts(w, texts.data(), static_cast<int>(texts.size()));
 }
 
-// The depth buffer is cleared only when it holds nothing of ours (the first frame of play, a
-// new window size): frames of play take turns at the two halves of the depth range, one drawing
-// near to far as 0 to 0.5 and keeping the nearer fragment, the next as 1 to 0.5 keeping the
-// greater, so every depth the frame before left lies behind all of this frame's. The same
-// fragments win as in a cleared buffer, but for the odd pixel where two faces meet at one depth
-// and the half drawn from 1 rounds it the other way, and the renderer's threads are spared
-// filling 3 MiB a frame. Anything else that clears the depth buffer between frames must set
-// depthHalf to -1.
-void takeDepthHalf(World& w, int width, int height) {
-    const bool ours = w.depthHalf >= 0 && w.depthWidth == width && w.depthHeight == height;
-    if (!ours) {
-        glClearDepth(1.0);
-        glClear(GL_DEPTH_BUFFER_BIT);
-    }
-    w.depthHalf = ours ? 1 - w.depthHalf : 0;
-    w.depthWidth = width;
-    w.depthHeight = height;
-    if (w.depthHalf == 0) {
-        glDepthRange(0.0, 0.5);
-        glDepthFunc(GL_LESS);
-    } else {
-        glDepthRange(1.0, 0.5);
-        glDepthFunc(GL_GREATER);
-    }
-}
-
 }  // namespace
 
 void keepNewPictures(World& w) {
@@ -618,8 +592,9 @@ void renderFrame(World& w) {
     readWindowSize(width, height);
     prepareOverlayGlows(w, width, height);
     drawBackground(w, width, height);  // clears the colour
-    // The menu draws nothing that tests depth and leaves the depth buffer as play left it.
-    if (!w.inMenu) takeDepthHalf(w, width, height);
+    // The menu draws nothing that tests depth; clearing it there would cost a pass over 3 MiB for
+    // nothing.
+    if (!w.inMenu) glClear(GL_DEPTH_BUFFER_BIT);
 
     setCamera(w);
     setFogLightAndMaterial();  // lighting itself stays off; entities turn it on where needed
@@ -635,8 +610,6 @@ void renderFrame(World& w) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // for the ghost and the markers
     glDisable(GL_BLEND);
     if (!w.inMenu) drawEntities(w);
-    glDepthRange(0.0, 1.0);
-    glDepthFunc(GL_LESS);
 
     drawOverlay(w);
 }

@@ -25,7 +25,7 @@ protected:
 
     std::vector<unsigned char> drawnFrame(World& w) {
         glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         renderFrame(w);
         glFinish();
         std::vector<unsigned char> rgba(static_cast<size_t>(Width) * Height * 4);

@@ -65,7 +65,7 @@ protected:
             // Every caption shows for three seconds or more: a frame drawn every half second
             // sees each one several times.
             if (sweep % 4) continue;
-            glClear(GL_COLOR_BUFFER_BIT);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             renderFrame(h.w);
         }
         glFinish();
