@@ -594,6 +594,35 @@ void buildFont(World& w) {
     measureGlyphInk(w);
 }
 
+namespace {
+
+// The columns of one row of the font, from `first` up to `last`, that hold ink: the first inked
+// one and one past the last; from == to when none does. Most of a cell is clear, so eight texels
+// are looked at a time: start-up measures every glyph before the first frame, and texel by texel
+// that took 2 ms.
+struct InkedSpan {
+    int from, to;
+};
+
+bool eightClear(const unsigned char* texels) {
+    uint64_t eight;
+    std::memcpy(&eight, texels, sizeof eight);
+    return eight == 0;
+}
+
+InkedSpan inkedSpan(const unsigned char* row, int first, int last) {
+    int from = first;
+    while (from + 8 <= last && eightClear(row + from)) from += 8;
+    while (from < last && row[from] == 0) ++from;
+    if (from == last) return {last, last};
+    int to = last;
+    while (to - 8 >= from && eightClear(row + to - 8)) to -= 8;
+    while (row[to - 1] == 0) --to;
+    return {from, to};
+}
+
+}  // namespace
+
 void measureGlyphInk(World& w) {
     w.fontTexelsWide = w.fontTexelsHigh = 0;
     if (w.fontTexture == 0) return;
@@ -614,15 +643,14 @@ void measureGlyphInk(World& w) {
         const int first = std::max(0, static_cast<int>(std::floor(glyph.s0 * static_cast<float>(wide))));
         const int last = std::min(wide, static_cast<int>(std::ceil(glyph.s1 * static_cast<float>(wide))));
         ink = {last, high, first, 0};  // grows to the ink found; stays empty without
-        for (int row = 0; row < high; ++row)
-            for (int column = first; column < last; ++column) {
-                if (alpha[static_cast<size_t>(row) * static_cast<size_t>(wide) + static_cast<size_t>(column)] == 0)
-                    continue;
-                ink.left = std::min(ink.left, column);
-                ink.right = std::max(ink.right, column + 1);
-                ink.top = std::min(ink.top, row);
-                ink.bottom = std::max(ink.bottom, row + 1);
-            }
+        for (int row = 0; row < high; ++row) {
+            const InkedSpan span = inkedSpan(&alpha[static_cast<size_t>(row) * static_cast<size_t>(wide)], first, last);
+            if (span.from == span.to) continue;
+            ink.left = std::min(ink.left, span.from);
+            ink.right = std::max(ink.right, span.to);
+            ink.top = std::min(ink.top, row);
+            ink.bottom = std::max(ink.bottom, row + 1);
+        }
     }
     w.fontTexelsWide = wide;
     w.fontTexelsHigh = high;
