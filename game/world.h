@@ -407,7 +407,7 @@ struct World {
     uint32_t earthShownFrom = 0;       // the earthTexture drawn into them
     float earthShownGrey = -1.0f;      // the tint they were drawn with
     bool earthShownUnkept = false;     // drawn in this run and not yet kept for the next
-    bool earthShownIntoWindow = true;  // drawn into the window and copied, not into the texture
+    bool earthShownIntoWindow = true;  // made in the window and copied, not in the texture
 
     // ---- HUD (render/hud) ----
     float hudSlowTimerSeen = -9.0f;    // slow-time timer at the previous HUD frame, s (for the cue note)

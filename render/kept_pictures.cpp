@@ -2,6 +2,7 @@
 // hash that happens to match still misses), the size and the pixels.
 #include "render/kept_pictures.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <set>
 
 namespace {
 
@@ -148,4 +151,34 @@ bool keepPicture(const std::string& directory, const std::string& key, int32_t w
     if (written && rename(part.c_str(), path.c_str()) == 0) return true;
     unlink(part.c_str());
     return false;
+}
+
+namespace {
+
+bool endsWith(const std::string& text, const char* end) {
+    const size_t length = std::strlen(end);
+    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
+}
+
+bool olderThanAnHour(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && std::time(nullptr) - info.st_mtime > 3600;
+}
+
+}  // namespace
+
+void forgetOtherKeptPictures(const std::string& directory, const std::vector<std::string>& keys) {
+    if (directory.empty()) return;
+    std::set<std::string> wanted;
+    for (const std::string& key : keys)
+        if (!key.empty()) wanted.insert(pictureFileName(directory, key));
+    DIR* listing = opendir(directory.c_str());
+    if (!listing) return;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string path = directory + "/" + entry->d_name;
+        const bool stale = endsWith(path, ".picture") ? wanted.count(path) == 0
+                                                      : endsWith(path, ".part") && olderThanAnHour(path);
+        if (stale) unlink(path.c_str());
+    }
+    closedir(listing);
 }

@@ -34,3 +34,8 @@ bool readKeptPicture(const std::string& directory, const std::string& key, int32
 // time, sees the whole picture or none. False when it cannot be kept; the game goes on without.
 bool keepPicture(const std::string& directory, const std::string& key, int32_t width, int32_t height,
                  const std::vector<uint8_t>& pixels);
+// Removes every kept picture in the directory but those under these keys (and files that a
+// writer stopped in the middle of left behind, once they are an hour old). Other files stay. A
+// start that had to draw its pictures was most likely the first of another build or driver, and
+// without this every rebuild of the game would leave its pictures in the cache for good.
+void forgetOtherKeptPictures(const std::string& directory, const std::vector<std::string>& keys);

@@ -204,9 +204,9 @@ EarthShown makeEarthShown(World& w, float grey, int width, int height) {
     w.earthShownGrey = grey;
     if (w.earthShownFramebuffer == 0 && !makeEarthShownTexture(w)) return EarthShown::Ready;
     const bool intoWindow = width >= EarthPictureWidth && height >= EarthRowsShown;
+    w.earthShownIntoWindow = intoWindow;
     if (showKeptEarth(w, grey, intoWindow)) return EarthShown::Kept;
     w.earthShownUnkept = !w.keptPicturesDir.empty();
-    w.earthShownIntoWindow = intoWindow;
     if (intoWindow) {
         clearColour();
         drawEarthPicture(w, grey);  // in the overlay projection, at its place in the window
@@ -583,8 +583,14 @@ void prepareOverlayGlows(World& w, int width, int height) {
 
 void keepNewPictures(World& w) {
     w.keepPicturesAsDrawn = true;
-    keepGlowPictures(w);
-    if (w.earthShownUnkept) keepEarthShown(w);
+    const bool earthDrawn = w.earthShownUnkept;
+    if (earthDrawn) keepEarthShown(w);
+    if (keepGlowPictures(w) == 0 && !earthDrawn) return;
+    // Pictures drawn at start-up mean, most likely, another build or driver than the last run's:
+    // the pictures kept for that one are not wanted again.
+    std::vector<std::string> keys = glowPictureKeys(w);
+    if (w.earthShownTexture) keys.push_back(earthShownKey(w.earthShownGrey, w.earthShownIntoWindow));
+    forgetOtherKeptPictures(w.keptPicturesDir, keys);
 }
 
 void renderFrame(World& w) {

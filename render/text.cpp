@@ -757,9 +757,21 @@ void prepareGlowTexts(World& w, const GlowText* texts, int count) {
     paintCoverage(w, w.preparedGlows, w.preparedGlowCount, width, height);
 }
 
-void keepGlowPictures(World& w) {
+int keepGlowPictures(World& w) {
+    int kept = 0;
     for (int i = 0; i < w.glowPictureCount; ++i)
-        if (w.glowPictures[i].unkept) keepGlowPicture(w, w.glowPictures[i]);
+        if (w.glowPictures[i].unkept) {
+            keepGlowPicture(w, w.glowPictures[i]);
+            ++kept;
+        }
+    return kept;
+}
+
+std::vector<std::string> glowPictureKeys(const World& w) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < w.glowPictureCount; ++i)
+        if (w.glowPictures[i].texture) keys.push_back(glowPictureKey(w.glowPictures[i]));
+    return keys;
 }
 
 void drawStillGlowText(World& w, float scale, float x, float y, const char* text, float alpha) {

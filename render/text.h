@@ -81,8 +81,10 @@ void prepareGlowTexts(World& w, const GlowText* texts, int count);
 // w.keptPicturesDir (render/kept_pictures.h): a picture kept by an earlier run is shown without
 // being drawn.
 void drawStillGlowText(World& w, float scale, float x, float y, const char* text, float alpha);
-// Keeps every such picture drawn in this run and not yet kept.
-void keepGlowPictures(World& w);
+// Keeps every such picture drawn in this run and not yet kept; says how many.
+int keepGlowPictures(World& w);
+// The keys of this run's pictures, drawn or taken from those kept.
+std::vector<std::string> glowPictureKeys(const World& w);
 // One textured quad; corners in order (x, y) (x, y+h) (x+w, y+h) (x+w, y) with texture
 // coordinates (s0, t0) (s0, t1) (s1, t1) (s1, t0). The Earth picture is drawn with it too.
 void drawGlyphQuad(float s0, float t0, float s1, float t1, float x, float y, float w, float h);

@@ -13,6 +13,7 @@
 
 #include "app/platform_scripted.h"
 #include "app/startup.h"
+#include "render/kept_pictures.h"
 #include "render/scene.h"
 #include "support/gl_test.h"
 
@@ -106,6 +107,25 @@ TEST_F(KeptPicturesGl, TheMenuFromKeptPicturesIsTheMenuDrawn) {
     EXPECT_EQ(firstFrames(*next), reference) << "the next run's menu from the kept pictures";
     EXPECT_EQ(madePictures(*next), made);
     EXPECT_EQ(unkeptPictures(*next), 0) << "every picture taken from those kept, none drawn";
+}
+
+// The first start of another build draws its pictures and leaves only its own in the cache; a
+// start that finds all it needs removes nothing.
+TEST_F(KeptPicturesGl, AStartThatDrawsItsPicturesForgetsThoseOfOtherBuilds) {
+    fs::create_directories(directory);
+    const std::vector<uint8_t> pixels(16, 1);
+    ASSERT_TRUE(keepPicture(directory, "beatlanes kept picture\nprogram of another build\n", 2, 2, pixels));
+    auto first = menuWorld(directory);
+    firstFrames(*first);
+    keepNewPictures(*first);
+    const size_t own = static_cast<size_t>(madePictures(*first));
+    EXPECT_EQ(keptFiles(), own) << "the other build's picture is gone";
+
+    ASSERT_TRUE(keepPicture(directory, "a picture of a later run", 2, 2, pixels));
+    auto next = menuWorld(directory);
+    firstFrames(*next);
+    keepNewPictures(*next);
+    EXPECT_EQ(keptFiles(), own + 1) << "nothing drawn, nothing removed";
 }
 
 TEST_F(KeptPicturesGl, DamagedPicturesAreDrawnAgainAndKeptAnew) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +148,28 @@ TEST(KeptPictures, NothingIsKeptWithoutADirectoryAKeyOrTheRightPixels) {
     EXPECT_FALSE(keepPicture((scratch.path / "file" / "beatlanes").string(), Key, 2, 2, kept));
     std::vector<uint8_t> read;
     EXPECT_FALSE(readKeptPicture("", Key, 2, 2, read));
+}
+
+TEST(KeptPictures, OnlyTheNamedPicturesAreLeftWhenTheOthersAreForgotten) {
+    Scratch scratch;
+    const std::string directory = scratch.path.string();
+    const std::vector<uint8_t> pixels = pattern(2, 2);
+    for (const char* key : {"a", "b", "c"}) ASSERT_TRUE(keepPicture(directory, key, 2, 2, pixels));
+    writeAll(scratch.path / "notes.txt", "not ours");
+    writeAll(scratch.path / "fresh.picture.7.part", "another game writing now");
+    writeAll(scratch.path / "stale.picture.8.part", "a game stopped while writing");
+    const auto twoHoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    fs::last_write_time(scratch.path / "stale.picture.8.part", twoHoursAgo);
+
+    forgetOtherKeptPictures(directory, {"b", "c"});
+    std::vector<uint8_t> read;
+    EXPECT_FALSE(readKeptPicture(directory, "a", 2, 2, read));
+    EXPECT_TRUE(readKeptPicture(directory, "b", 2, 2, read));
+    EXPECT_TRUE(readKeptPicture(directory, "c", 2, 2, read));
+    EXPECT_TRUE(fs::exists(scratch.path / "notes.txt"));
+    EXPECT_TRUE(fs::exists(scratch.path / "fresh.picture.7.part"));
+    EXPECT_FALSE(fs::exists(scratch.path / "stale.picture.8.part"));
+    forgetOtherKeptPictures((scratch.path / "missing").string(), {});  // nothing there: nothing happens
 }
 
 TEST(KeptPictures, TheDirectoryFollowsTheXdgRules) {
