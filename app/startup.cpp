@@ -136,10 +136,11 @@ void loadMenuAssets(World& w) {
     writeLaneLayout(w);
     buildLineGradientTexture(w);
     buildFont(w);
-    loadEarthPicture(w);
+    loadMenuEarth(w);
 }
 
 void loadPlayAssets(World& w) {
+    loadEarthPictureLeftForLater(w);
     loadModelTextures(w);
     buildModels(w);
     createFixedEntities(w);

@@ -400,6 +400,7 @@ struct World {
 
     // ---- scene (render/scene) ----
     uint32_t earthTexture = 0;         // the Earth picture, 0 when missing
+    bool earthPictureLater = false;    // not loaded yet: the menu's rows of it were kept (loadMenuEarth)
     // The Earth's rows on screen as last shown, tinted, ready to be copied into a frame: a texture
     // and the framebuffer around it (0 until made, or where they cannot be), and what they show.
     uint32_t earthShownTexture = 0;

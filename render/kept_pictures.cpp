@@ -133,6 +133,13 @@ bool readKeptPicture(const std::string& directory, const std::string& key, int32
     return whole;
 }
 
+bool keptPictureThere(const std::string& directory, const std::string& key, int32_t width, int32_t height) {
+    if (directory.empty() || key.empty() || key.size() > LongestKey || !sizeIsKeepable(width, height)) return false;
+    struct stat info;
+    return stat(pictureFileName(directory, key).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           size_t(info.st_size) == headerBytes(key) + pixelBytes(width, height);
+}
+
 bool keepPicture(const std::string& directory, const std::string& key, int32_t width, int32_t height,
                  const std::vector<uint8_t>& pixels) {
     if (directory.empty() || key.empty() || key.size() > LongestKey || !sizeIsKeepable(width, height) ||

@@ -29,6 +29,9 @@ constexpr int32_t LargestKeptSide = 4096;
 // pixels left empty) for any other file or none. A directory or key of "" keeps nothing.
 bool readKeptPicture(const std::string& directory, const std::string& key, int32_t width, int32_t height,
                      std::vector<uint8_t>& pixels);
+// Whether a picture of that size is kept under this key, as far as its file's size tells; a file
+// found whole here may still prove damaged when it is read.
+bool keptPictureThere(const std::string& directory, const std::string& key, int32_t width, int32_t height);
 // Keeps the picture under this key, creating the directory as needed. The file is written under
 // another name and renamed into place, so that a reader, or another game running at the same
 // time, sees the whole picture or none. False when it cannot be kept; the game goes on without.

@@ -206,6 +206,11 @@ EarthShown makeEarthShown(World& w, float grey, int width, int height) {
     const bool intoWindow = width >= EarthPictureWidth && height >= EarthRowsShown;
     w.earthShownIntoWindow = intoWindow;
     if (showKeptEarth(w, grey, intoWindow)) return EarthShown::Kept;
+    if (w.earthTexture == 0 && loadEarthPictureLeftForLater(w)) w.earthShownFrom = w.earthTexture;
+    if (w.earthTexture == 0) {  // no picture after all
+        clearColour();
+        return EarthShown::DrawnIntoFrame;
+    }
     w.earthShownUnkept = !w.keptPicturesDir.empty();
     if (intoWindow) {
         clearColour();
@@ -260,7 +265,7 @@ void drawBackground(World& w, int width, int height) {
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);  // left on by the last frame's overlay
     glColor3f(1.0f, 1.0f, 1.0f);
-    if (w.earthTexture == 0) {
+    if (w.earthTexture == 0 && !w.earthPictureLater) {
         clearColour();
         return;
     }
@@ -548,6 +553,24 @@ float earthGrey(const World& w) { return w.inMenu ? 0.6f : 0.3f; }
 
 void loadEarthPicture(World& w) {
     w.earthTexture = loadUnscaledTexture(EarthPicture, EarthPictureWidth, EarthPictureHeight);
+}
+
+void loadMenuEarth(World& w) {
+    int width = 0, height = 0;
+    readWindowSize(width, height);
+    const bool intoWindow = width >= EarthPictureWidth && height >= EarthRowsShown;
+    const float menuGrey = earthGrey(w);
+    w.earthPictureLater = w.inMenu && !w.keptPicturesDir.empty() && framebufferObjectsAvailable() &&
+                          keptPictureThere(w.keptPicturesDir, earthShownKey(menuGrey, intoWindow), EarthPictureWidth,
+                                           EarthRowsShown);
+    if (!w.earthPictureLater) loadEarthPicture(w);
+}
+
+bool loadEarthPictureLeftForLater(World& w) {
+    if (!w.earthPictureLater) return false;
+    w.earthPictureLater = false;
+    loadEarthPicture(w);
+    return true;
 }
 
 void drawEntity(World& w, const Entity& e) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,9 +105,31 @@ TEST_F(KeptPicturesGl, TheMenuFromKeptPicturesIsTheMenuDrawn) {
     EXPECT_EQ(keptFiles(), static_cast<size_t>(made));
 
     auto next = menuWorld(directory);
+    EXPECT_EQ(next->earthTexture, 0u) << "the picture itself waits: the menu's rows of it are kept";
     EXPECT_EQ(firstFrames(*next), reference) << "the next run's menu from the kept pictures";
     EXPECT_EQ(madePictures(*next), made);
     EXPECT_EQ(unkeptPictures(*next), 0) << "every picture taken from those kept, none drawn";
+    loadPlayAssets(*next);
+    EXPECT_NE(next->earthTexture, 0u);
+    EXPECT_EQ(drawnFrame(*next), reference[1]) << "the menu once the picture is loaded";
+}
+
+// Kept rows that prove damaged only when they are read: the picture left for later is loaded then.
+TEST_F(KeptPicturesGl, RowsThatFailWhenReadHaveThePictureLoadedAtOnce) {
+    auto unkeeping = menuWorld("");
+    const auto reference = firstFrames(*unkeeping);
+    auto first = menuWorld(directory);
+    firstFrames(*first);
+    keepNewPictures(*first);
+    for (const auto& entry : fs::directory_iterator(directory)) {  // same length, another key inside
+        std::fstream file(entry.path(), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(12);
+        file.put('#');
+    }
+    auto next = menuWorld(directory);
+    EXPECT_EQ(next->earthTexture, 0u);
+    EXPECT_EQ(firstFrames(*next), reference);
+    EXPECT_NE(next->earthTexture, 0u);
 }
 
 // The first start of another build draws its pictures and leaves only its own in the cache; a
