@@ -195,6 +195,9 @@ void runFrameLoop(World& w, GLFWwindow* window) {
         }
         updateFrame(w, nextFrameStep(w, readTimer()));
         if (w.exitRequested) break;
+        // An Earth picture left for later (its rows on the menu were kept) goes up in the second
+        // frame: with the models, in the third, the two together raised the peak memory by 1 MiB.
+        if (shown == 1) loadEarthPictureLeftForLater(w);
         if (shown > 1 || !w.inMenu) finishLoading(w);
         renderFrame(w);  // clears the frame itself
         swapOnTime(window, pace);

@@ -570,6 +570,9 @@ bool loadEarthPictureLeftForLater(World& w) {
     if (!w.earthPictureLater) return false;
     w.earthPictureLater = false;
     loadEarthPicture(w);
+    // Rows already shown were kept from this very picture file (their key names it): they are
+    // this picture's, and need not be made again.
+    if (w.earthShownFrom == 0 && w.earthShownGrey >= 0.0f) w.earthShownFrom = w.earthTexture;
     return true;
 }
 

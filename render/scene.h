@@ -17,8 +17,9 @@ constexpr const char EarthPicture[] = "earth2.jpg";
 // Loads EarthPicture into earthTexture (0 when missing).
 void loadEarthPicture(World& w);
 // The Earth for the start menu: where an earlier run kept the rows the menu shows of it (see
-// keepNewPictures), the first frames need nothing more, and the picture itself is left for later
-// (loadEarthPictureLeftForLater, with the models); else it is loaded now.
+// keepNewPictures), the first frame needs nothing more, and the picture itself is left for later
+// (loadEarthPictureLeftForLater: the game's second frame, or with the models); else it is loaded
+// now.
 void loadMenuEarth(World& w);
 // Loads the picture if loadMenuEarth left it for later; says whether it did.
 bool loadEarthPictureLeftForLater(World& w);
