@@ -40,16 +40,18 @@ def scenario_keyboard(run):
     keys(game, "Down", "Return")
     keys(game, *["Left"] * 8)          # against the first blue lane, lane 4
     keys(game, "Right", "Right")       # the third, lane 6
-    time.sleep(3.5)                    # past the 16 beats before the first drum lands
+    # Each wait in song time: on a busy machine the song runs slower than the clock (every
+    # frame's step is capped), and holds of the clock's length then held too few beats.
+    game.wait_for_song(3500)           # past the 16 beats before the first drum lands
     space_from = now_ms()
     game.keydown("space")
-    time.sleep(4)
+    game.wait_for_song(game.shown().song + 4000)
     game.keyup("space")
     space_to = now_ms()
     time.sleep(0.3)
     x_from = now_ms()
     game.keydown("x")
-    time.sleep(2)
+    game.wait_for_song(game.shown().song + 2000)
     game.keyup("x")
     x_to = now_ms()
     time.sleep(0.3)
@@ -110,9 +112,9 @@ def scenario_focus(run):
     the shots go on."""
     game = start(run, "focus")
     keys(game, "Down", "Return")
-    time.sleep(3.5)
+    game.wait_for_song(3500)  # in song time, as the keyboard's holds (see scenario_keyboard)
     game.keydown("space")   # power shots, and the song's drums, all along
-    time.sleep(1.5)
+    game.wait_for_song(5000)
     other = subprocess.Popen(["xmessage", "-geometry", "+0+0", "somewhere else"], env=run.env,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     run.processes.append(other)
@@ -132,7 +134,9 @@ def scenario_focus(run):
     other.wait()
     time.sleep(0.3)
     game.keydown("space")
-    time.sleep(4)           # the groove is still sparse here: five drum steps take 2.6 s of song
+    # The groove is still sparse here: five drum steps take 2.6 s of song. Four seconds of the
+    # clock once held fewer on a busy machine.
+    game.wait_for_song(game.shown().song + 4000)
     game.keyup("space")
     escaped = now_ms()
     game.escape(10)
