@@ -42,6 +42,15 @@ bool sizeIsKeepable(int32_t width, int32_t height) {
 
 size_t headerBytes(const std::string& key) { return sizeof Magic + 4 + key.size() + 8; }
 
+// What a kept picture's file must be to be one: under a key and of a size that may be kept.
+bool keepable(const std::string& directory, const std::string& key, int32_t width, int32_t height) {
+    return !directory.empty() && !key.empty() && key.size() <= LongestKey && sizeIsKeepable(width, height);
+}
+
+size_t fileBytes(const std::string& key, int32_t width, int32_t height) {
+    return headerBytes(key) + pixelBytes(width, height);
+}
+
 // Reads exactly that many bytes, or says it could not.
 bool readAll(int fd, void* to, size_t bytes) {
     auto* at = static_cast<unsigned char*>(to);
@@ -117,13 +126,12 @@ const std::string& programIdentity() {
 bool readKeptPicture(const std::string& directory, const std::string& key, int32_t width, int32_t height,
                      std::vector<uint8_t>& pixels) {
     pixels.clear();
-    if (directory.empty() || key.empty() || key.size() > LongestKey || !sizeIsKeepable(width, height)) return false;
+    if (!keepable(directory, key, width, height)) return false;
     const int fd = open(pictureFileName(directory, key).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info;
-    const size_t expected = headerBytes(key) + pixelBytes(width, height);
-    bool whole = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && size_t(info.st_size) == expected &&
-                 headerMatches(fd, key, width, height);
+    bool whole = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                 size_t(info.st_size) == fileBytes(key, width, height) && headerMatches(fd, key, width, height);
     if (whole) {
         pixels.resize(pixelBytes(width, height));
         whole = readAll(fd, pixels.data(), pixels.size());
@@ -134,16 +142,16 @@ bool readKeptPicture(const std::string& directory, const std::string& key, int32
 }
 
 bool keptPictureThere(const std::string& directory, const std::string& key, int32_t width, int32_t height) {
-    if (directory.empty() || key.empty() || key.size() > LongestKey || !sizeIsKeepable(width, height)) return false;
+    if (!keepable(directory, key, width, height)) return false;
     struct stat info;
     return stat(pictureFileName(directory, key).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           size_t(info.st_size) == headerBytes(key) + pixelBytes(width, height);
+           size_t(info.st_size) == fileBytes(key, width, height);
 }
 
 bool keepPicture(const std::string& directory, const std::string& key, int32_t width, int32_t height,
                  const std::vector<uint8_t>& pixels) {
-    if (directory.empty() || key.empty() || key.size() > LongestKey || !sizeIsKeepable(width, height) ||
-        pixels.size() != pixelBytes(width, height) || !makeDirectories(directory))
+    if (!keepable(directory, key, width, height) || pixels.size() != pixelBytes(width, height) ||
+        !makeDirectories(directory))
         return false;
     const std::string path = pictureFileName(directory, key);
     const std::string part = path + "." + std::to_string(getpid()) + ".part";

@@ -116,6 +116,10 @@ void clearColour() {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+// Whether the window holds the Earth's rows, so that they are made in it and copied; else they are
+// drawn into the copy's texture itself.
+bool earthRowsFitWindow(int width, int height) { return width >= EarthPictureWidth && height >= EarthRowsShown; }
+
 // Everything the Earth's rows depend on besides the program and the driver: the picture, the tint
 // and whether they were drawn into the window or into the texture itself.
 std::string earthShownKey(float grey, bool intoWindow) {
@@ -137,9 +141,8 @@ std::vector<uint8_t> earthShownPixels(const World& w) {
 
 void keepEarthShown(World& w) {
     w.earthShownUnkept = false;
-    const bool intoWindow = w.earthShownIntoWindow;
-    keepPicture(w.keptPicturesDir, earthShownKey(w.earthShownGrey, intoWindow), EarthPictureWidth, EarthRowsShown,
-                earthShownPixels(w));
+    keepPicture(w.keptPicturesDir, earthShownKey(w.earthShownGrey, w.earthShownIntoWindow), EarthPictureWidth,
+                EarthRowsShown, earthShownPixels(w));
 }
 
 // The rows as an earlier run drew them, put into the copy's texture; false when none were kept.
@@ -203,7 +206,7 @@ EarthShown makeEarthShown(World& w, float grey, int width, int height) {
     w.earthShownFrom = w.earthTexture;
     w.earthShownGrey = grey;
     if (w.earthShownFramebuffer == 0 && !makeEarthShownTexture(w)) return EarthShown::Ready;
-    const bool intoWindow = width >= EarthPictureWidth && height >= EarthRowsShown;
+    const bool intoWindow = earthRowsFitWindow(width, height);
     w.earthShownIntoWindow = intoWindow;
     if (showKeptEarth(w, grey, intoWindow)) return EarthShown::Kept;
     if (w.earthTexture == 0 && loadEarthPictureLeftForLater(w)) w.earthShownFrom = w.earthTexture;
@@ -558,11 +561,10 @@ void loadEarthPicture(World& w) {
 void loadMenuEarth(World& w) {
     int width = 0, height = 0;
     readWindowSize(width, height);
-    const bool intoWindow = width >= EarthPictureWidth && height >= EarthRowsShown;
-    const float menuGrey = earthGrey(w);
-    w.earthPictureLater = w.inMenu && !w.keptPicturesDir.empty() && framebufferObjectsAvailable() &&
-                          keptPictureThere(w.keptPicturesDir, earthShownKey(menuGrey, intoWindow), EarthPictureWidth,
-                                           EarthRowsShown);
+    w.earthPictureLater =
+        w.inMenu && !w.keptPicturesDir.empty() && framebufferObjectsAvailable() &&
+        keptPictureThere(w.keptPicturesDir, earthShownKey(earthGrey(w), earthRowsFitWindow(width, height)),
+                         EarthPictureWidth, EarthRowsShown);
     if (!w.earthPictureLater) loadEarthPicture(w);
 }
 

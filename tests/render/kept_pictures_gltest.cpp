@@ -66,6 +66,20 @@ protected:
     // The first frame, which makes the pictures, and the second, which only shows them.
     std::vector<std::vector<unsigned char>> firstFrames(World& w) { return {drawnFrame(w), drawnFrame(w)}; }
 
+    // The menu's first two frames with nothing kept: what every start must show.
+    std::vector<std::vector<unsigned char>> referenceFrames() {
+        auto unkeeping = menuWorld("");
+        return firstFrames(*unkeeping);
+    }
+
+    // A start that draws the menu's first frames and then keeps what it drew.
+    std::unique_ptr<World> aStartThatKept() {
+        auto w = menuWorld(directory);
+        firstFrames(*w);
+        keepNewPictures(*w);
+        return w;
+    }
+
     static int unkeptPictures(const World& w) {
         int unkept = w.earthShownUnkept ? 1 : 0;
         for (int i = 0; i < w.glowPictureCount; ++i) unkept += w.glowPictures[i].unkept ? 1 : 0;
@@ -116,11 +130,8 @@ TEST_F(KeptPicturesGl, TheMenuFromKeptPicturesIsTheMenuDrawn) {
 
 // Kept rows that prove damaged only when they are read: the picture left for later is loaded then.
 TEST_F(KeptPicturesGl, RowsThatFailWhenReadHaveThePictureLoadedAtOnce) {
-    auto unkeeping = menuWorld("");
-    const auto reference = firstFrames(*unkeeping);
-    auto first = menuWorld(directory);
-    firstFrames(*first);
-    keepNewPictures(*first);
+    const auto reference = referenceFrames();
+    aStartThatKept();
     for (const auto& entry : fs::directory_iterator(directory)) {  // same length, another key inside
         std::fstream file(entry.path(), std::ios::in | std::ios::out | std::ios::binary);
         file.seekp(12);
@@ -138,27 +149,20 @@ TEST_F(KeptPicturesGl, AStartThatDrawsItsPicturesForgetsThoseOfOtherBuilds) {
     fs::create_directories(directory);
     const std::vector<uint8_t> pixels(16, 1);
     ASSERT_TRUE(keepPicture(directory, "beatlanes kept picture\nprogram of another build\n", 2, 2, pixels));
-    auto first = menuWorld(directory);
-    firstFrames(*first);
-    keepNewPictures(*first);
-    const size_t own = static_cast<size_t>(madePictures(*first));
+    const size_t own = static_cast<size_t>(madePictures(*aStartThatKept()));
     EXPECT_EQ(keptFiles(), own) << "the other build's picture is gone";
 
     ASSERT_TRUE(keepPicture(directory, "a picture of a later run", 2, 2, pixels));
-    auto next = menuWorld(directory);
-    firstFrames(*next);
-    keepNewPictures(*next);
+    aStartThatKept();
     EXPECT_EQ(keptFiles(), own + 1) << "nothing drawn, nothing removed";
 }
 
 TEST_F(KeptPicturesGl, DamagedPicturesAreDrawnAgainAndKeptAnew) {
-    auto unkeeping = menuWorld("");
-    const auto reference = firstFrames(*unkeeping);
-    auto first = menuWorld(directory);
-    firstFrames(*first);
-    keepNewPictures(*first);
+    const auto reference = referenceFrames();
+    aStartThatKept();
     ASSERT_GT(keptFiles(), 0u);
-    for (const auto& entry : fs::directory_iterator(directory)) fs::resize_file(entry.path(), fs::file_size(entry.path()) / 2);
+    for (const auto& entry : fs::directory_iterator(directory))
+        fs::resize_file(entry.path(), fs::file_size(entry.path()) / 2);
 
     auto damaged = menuWorld(directory);
     EXPECT_EQ(firstFrames(*damaged), reference);
@@ -171,9 +175,7 @@ TEST_F(KeptPicturesGl, DamagedPicturesAreDrawnAgainAndKeptAnew) {
 }
 
 TEST_F(KeptPicturesGl, PicturesDrawnAfterStartUpAreKeptAtOnce) {
-    auto w = menuWorld(directory);
-    firstFrames(*w);
-    keepNewPictures(*w);
+    auto w = aStartThatKept();
     const size_t atStartUp = keptFiles();
     w->menuSelection = 1;  // "Play" at its larger size, drawn for the first time
     drawnFrame(*w);
