@@ -68,6 +68,10 @@ if [ -n "$before" ] && [ -d "$(dirname "$before")/data" ]; then
 else
   ln -s "$data" "$work/before/data"
 fi
+# Each build keeps its pictures between starts in a cache of its own: a start that finds another
+# build's pictures draws its own and removes those, so in one shared cache every start of either
+# would draw them. The uncounted first start of each fills it.
+mkdir -p "$work/cache/game" "$work/cache/before"
 mkdir -p "$work/home"   # the peer writes its settings and scores here, not in the user's home
 # OpenAL Soft, the peer's sound library, told to write its output to a WAV as the game's file
 # driver does.
@@ -88,11 +92,13 @@ start() {
   case "$1" in
     floor) command=("$bare" -windowed) ;;
     floor-no-compose) command=(env XCOMPOSEFILE=/dev/null "$bare" -windowed) ;;
-    game) command=(env BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$work/sound.wav" "$bin" -windowed) ;;
-    game-silent) command=(env BEATLANES_AUDIO_DRIVER=none-such "$bin" -windowed) ;;
-    before) command=(env BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$work/sound.wav" "$before" -windowed)
+    game) command=(env XDG_CACHE_HOME="$work/cache/game" BEATLANES_AUDIO_DRIVER=file
+      BEATLANES_AUDIO_FILE="$work/sound.wav" "$bin" -windowed) ;;
+    game-silent) command=(env XDG_CACHE_HOME="$work/cache/game" BEATLANES_AUDIO_DRIVER=none-such "$bin" -windowed) ;;
+    before) command=(env XDG_CACHE_HOME="$work/cache/before" BEATLANES_AUDIO_DRIVER=file
+      BEATLANES_AUDIO_FILE="$work/sound.wav" "$before" -windowed); dir="$work/before" ;;
+    before-silent) command=(env XDG_CACHE_HOME="$work/cache/before" BEATLANES_AUDIO_DRIVER=none-such "$before" -windowed)
       dir="$work/before" ;;
-    before-silent) command=(env BEATLANES_AUDIO_DRIVER=none-such "$before" -windowed); dir="$work/before" ;;
     peer) command=(env HOME="$work/home" ALSOFT_CONF="$work/openal.conf" "$peer" -w -v 3) ;;
     peer-silent) command=(env HOME="$work/home" "$peer" -w -v 3) ;;
   esac
