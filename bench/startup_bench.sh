@@ -71,7 +71,12 @@ fi
 # Each build keeps its pictures between starts in a cache of its own: a start that finds another
 # build's pictures draws its own and removes those, so in one shared cache every start of either
 # would draw them. The uncounted first start of each fills it.
+# The renderer's compiled shaders stay where they usually are (the cache directory moved for the
+# pictures would also move them, and every game in this run would compile its shaders anew).
 mkdir -p "$work/cache/game" "$work/cache/before"
+shaders="MESA_SHADER_CACHE_DIR=${MESA_SHADER_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}}"
+game_caches=("$shaders" "XDG_CACHE_HOME=$work/cache/game")
+before_caches=("$shaders" "XDG_CACHE_HOME=$work/cache/before")
 mkdir -p "$work/home"   # the peer writes its settings and scores here, not in the user's home
 # OpenAL Soft, the peer's sound library, told to write its output to a WAV as the game's file
 # driver does.
@@ -92,12 +97,12 @@ start() {
   case "$1" in
     floor) command=("$bare" -windowed) ;;
     floor-no-compose) command=(env XCOMPOSEFILE=/dev/null "$bare" -windowed) ;;
-    game) command=(env XDG_CACHE_HOME="$work/cache/game" BEATLANES_AUDIO_DRIVER=file
-      BEATLANES_AUDIO_FILE="$work/sound.wav" "$bin" -windowed) ;;
-    game-silent) command=(env XDG_CACHE_HOME="$work/cache/game" BEATLANES_AUDIO_DRIVER=none-such "$bin" -windowed) ;;
-    before) command=(env XDG_CACHE_HOME="$work/cache/before" BEATLANES_AUDIO_DRIVER=file
-      BEATLANES_AUDIO_FILE="$work/sound.wav" "$before" -windowed); dir="$work/before" ;;
-    before-silent) command=(env XDG_CACHE_HOME="$work/cache/before" BEATLANES_AUDIO_DRIVER=none-such "$before" -windowed)
+    game) command=(env "${game_caches[@]}" BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$work/sound.wav"
+      "$bin" -windowed) ;;
+    game-silent) command=(env "${game_caches[@]}" BEATLANES_AUDIO_DRIVER=none-such "$bin" -windowed) ;;
+    before) command=(env "${before_caches[@]}" BEATLANES_AUDIO_DRIVER=file BEATLANES_AUDIO_FILE="$work/sound.wav"
+      "$before" -windowed); dir="$work/before" ;;
+    before-silent) command=(env "${before_caches[@]}" BEATLANES_AUDIO_DRIVER=none-such "$before" -windowed)
       dir="$work/before" ;;
     peer) command=(env HOME="$work/home" ALSOFT_CONF="$work/openal.conf" "$peer" -w -v 3) ;;
     peer-silent) command=(env HOME="$work/home" "$peer" -w -v 3) ;;
