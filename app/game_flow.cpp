@@ -160,6 +160,11 @@ void pausePlay(World& w) {
     capturePointer(false);
 }
 
+bool gameAboutToBegin(const World& w) {
+    if (!w.inMenu) return true;
+    return w.leftButtonWasDown && (w.menuSelection == 0 || w.menuSelection == 1);  // see actOnSelection
+}
+
 void updateFrame(World& w, float dt) {
     const float wallClockStep = clampStep(dt);
     readControls(w);

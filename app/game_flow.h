@@ -10,5 +10,8 @@
 // sounding notes end and the pointer is let go; with the focus back, a click, P, Start or Space
 // goes on from where it stood.
 void updateFrame(World& w, float dt);
+// Whether the next frame may be play: a game is on, or the button that chooses on the menu is held
+// on "Tutorial" or "Play" (its release starts that game).
+bool gameAboutToBegin(const World& w);
 // Pauses play as losing the focus does (the window was minimised); nothing on the menu.
 void pausePlay(World& w);

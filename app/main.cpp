@@ -180,6 +180,7 @@ void runFrameLoop(World& w, GLFWwindow* window) {
     pace.period = refreshPeriod(window);
     MenuIdle idle;
     bool pointerPlaced = false;
+    bool playDrawingWarmedUp = false;
     long shown = 0;
     while (!glfwWindowShouldClose(window) && !stopSignalled()) {
         if (isKeyDown(Key::Escape)) break;
@@ -199,6 +200,11 @@ void runFrameLoop(World& w, GLFWwindow* window) {
         // frame: with the models, in the third, the two together raised the peak memory by 1 MiB.
         if (shown == 1) loadEarthPictureLeftForLater(w);
         if (shown > 1 || !w.inMenu) finishLoading(w);
+        // All the renderer's compiling for play at once, in a menu frame while the click that
+        // starts a game is held (a still frame late is not seen), else in the game's first frame;
+        // not in frames of play. Done as soon as the menu is up, it added 10 MiB to the menu's
+        // memory: the renderer's code for play's drawing, and the compiled shading.
+        if (!playDrawingWarmedUp && gameAboutToBegin(w)) playDrawingWarmedUp = warmUpPlayDrawing(w);
         renderFrame(w);  // clears the frame itself
         swapOnTime(window, pace);
         reportShownFrame(w, ++shown);

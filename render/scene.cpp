@@ -592,6 +592,67 @@ void drawEntities(World& w) {
 
 namespace {
 
+// One of every kind of thing a game draws, each through the drawing of the frame it appears in,
+// as the entity pass and the overlay draw it.
+void drawOneOfEverything(World& w, int width, int height) {
+    setCamera(w);
+    setFogLightAndMaterial();
+    drawLaneField(w);
+
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+    EntityPass pass;
+    Entity sample;
+    sample.kind = Enemy;
+    sample.position = {0.0f, w.fieldLength / 2.0f, 1.0f};
+    for (const RegisteredModel& registered : w.models) {
+        sample.model = &registered.model;
+        sample.type = Spinner;
+        drawEntityInPass(w, sample, pass);
+        sample.type = Capsule;  // lit with an emission of its own
+        drawEntityInPass(w, sample, pass);
+    }
+    if (w.ghost && w.ghost->model) {  // drawn over everything, added to itself
+        glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
+        drawModelled(w, *w.ghost, pass);
+    }
+    sample.model = nullptr;
+    for (const int32_t kind : {Shot, Debris}) {  // lit and unlit markers
+        sample.kind = kind;
+        drawEntityInPass(w, sample, pass);
+    }
+    leaveMarkerState(pass);
+
+    setOverlayProjection(width, height);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_FOG);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawText(w, 1.0f, 0.0f, 32.0f, "0");
+    // A moving glow, as the tutorial's captions and the powerup banners are drawn: its letters'
+    // coverage is drawn whole, into the coverage picture under a scissor of its own, and only the
+    // glow shown from it falls into the window.
+    drawGlowText(w, 2.5f, 0.0f, 100.0f, "0", 0.75f);
+}
+
+}  // namespace
+
+bool warmUpPlayDrawing(World& w) {
+    if (w.models.empty()) return false;  // play's assets are not loaded yet
+    int width = 0, height = 0;
+    readWindowSize(width, height);
+    glPushAttrib(GL_SCISSOR_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    drawOneOfEverything(w, width, height);
+    glPopAttrib();
+    return true;
+}
+
+namespace {
+
 // The overlay's moving glows (the tutorial's captions, the powerup banners) as drawOverlay will
 // ask for them, named before anything else is drawn (see prepareGlowTexts).
 void prepareOverlayGlows(World& w, int width, int height) {

@@ -30,6 +30,16 @@ void renderFrame(World& w);
 // picture is kept as soon as it is drawn. Start-up calls it once its first frames are on screen.
 // When it had pictures to keep, the kept pictures that are not this run's are removed.
 void keepNewPictures(World& w);
+// Has the renderer compile, all at once, the shading of everything a game draws. A software
+// renderer compiles its shading anew for every combination of drawing state the first time it is
+// drawn, 4 to 35 ms each, and in play that held up the frames in which the first invaders, shots
+// or captions of a kind came, by 40 to 190 ms each (the tutorial's first invaders: 45 ms with the
+// renderer's cache of compiled shaders full, 120 ms with it empty). Call it before a frame's own
+// drawing, and only for a frame that clears its colour (any frame) and is followed by a frame of
+// play before the depth buffer is used (play clears it): one of everything goes through the
+// frame's own drawing into the window's bottom-left pixel. False, drawing nothing, until the
+// models are loaded.
+bool warmUpPlayDrawing(World& w);
 void drawEntity(World& w, const Entity& entity);
 // Every entity of the list, in its order, as one pass that shares what state it can; it leaves
 // the state as it found it.

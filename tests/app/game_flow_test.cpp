@@ -159,6 +159,40 @@ TEST(Menu, ReleaseSelects) {
     EXPECT_EQ(pressMoveRelease(false, Any, MenuPlay), StartsPlay);
 }
 
+// The frame loop has the renderer ready play's drawing while this holds (see gameAboutToBegin).
+TEST(Menu, AGameIsAboutToBeginWhileTheChoiceIsHeldOnOne) {
+    struct Case {
+        int item;
+        bool held;
+        bool aboutToBegin;
+    };
+    const Case cases[] = {
+        // item         held    about to begin
+        {MenuTutorial,  true,   true},
+        {MenuPlay,      true,   true},
+        {MenuExit,      true,   false},
+        {Any,           true,   false},  // above the items
+        {MenuPlay,      false,  false},
+    };
+    for (const Case& c : cases) {
+        HarnessOptions options;
+        options.fullscreen = false;
+        Harness h(options);
+        if (c.item == Any)
+            h.pointAt(300, 100);
+        else
+            h.pointAtMenuItem(c.item);
+        if (c.held) h.press(MouseButton::Left);
+        h.step(2);
+        EXPECT_EQ(gameAboutToBegin(h.w), c.aboutToBegin) << "item " << c.item << " held " << c.held;
+        h.release(MouseButton::Left);
+        h.step();
+        if (!h.w.inMenu) {
+            EXPECT_TRUE(gameAboutToBegin(h.w)) << "in play, item " << c.item;
+        }
+    }
+}
+
 TEST(Menu, AButtonHeldFromStartUpActsOnlyOnRelease) {
     Harness h;
     h.press(MouseButton::Left);

@@ -346,6 +346,53 @@ TEST_F(SceneGl, TutorialOverlayGlowsEveryCaptionLine) {
     for (const DrawnText& d : drawn) EXPECT_NE(d.text, "Automatic Defense Base");
 }
 
+// The warm-up draws into the frame that follows it and leaves state behind: the menu frame it
+// comes before and the frames of play after it must be those drawn without it, to the pixel.
+// The world has one of everything (models, a capsule, the ghost, markers, a caption showing).
+TEST_F(SceneGl, WarmingUpForPlayLeavesTheFramesAsTheyWere) {
+    auto framesDrawn = [this](bool warmUp) {
+        w = std::make_unique<World>();
+        w->earthTexture = noisyEarth();
+        startPlay();
+        w->inMenu = true;
+        EXPECT_FALSE(warmUpPlayDrawing(*w)) << "nothing to warm up before the models are built";
+        buildAllModels(*w);
+        for (EntityKind kind : {Scenery, Enemy, Shot, Debris}) addEntity(*w, createEntity(kind, 6, 30, 2));
+        EntityRef box = createEntity(Enemy, 7, 60, 0);
+        box->model = findModel(*w, "box");
+        addEntity(*w, box);
+        w->ghost = createEntity(Scenery, 5, -8, 0);
+        w->ghost->model = findModel(*w, "ghost");
+        addEntity(*w, w->ghost);
+        w->powerupTimer[SoulHarvester] = 5;
+        w->powerupAge[SoulHarvester] = 1;
+        w->tutorialMode = true;
+        w->songTime = 6.0;
+        std::vector<std::vector<unsigned char>> frames;
+        if (warmUp) {
+            glClearColor(1, 0, 1, 1);  // what the menu frame's own clear must cover
+            glClear(GL_COLOR_BUFFER_BIT);
+            EXPECT_TRUE(warmUpPlayDrawing(*w));
+        }
+        renderFrame(*w);
+        frames.push_back(frameRgba());
+        w->inMenu = false;
+        for (int i = 0; i < 2; ++i) {
+            renderFrame(*w);
+            frames.push_back(frameRgba());
+        }
+        return frames;
+    };
+    const auto plain = framesDrawn(false);
+    const auto warmed = framesDrawn(true);
+    const char* const names[] = {"the menu frame", "the first frame of play", "the second frame of play"};
+    for (size_t f = 0; f < plain.size(); ++f) {
+        long differing = 0;
+        for (size_t i = 0; i < plain[f].size(); ++i) differing += plain[f][i] != warmed[f][i];
+        EXPECT_EQ(differing, 0) << names[f];
+    }
+}
+
 // The marker as a fan under its own matrix, as the renderer would place it: what the markers
 // drawn in one pass must look like.
 void drawMarkerUnderItsMatrix(const World& w, const Entity& e) {
