@@ -320,9 +320,8 @@ void setFogLightAndMaterial() {
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, Shininess);
 }
 
-void drawOverlay(World& w) {
-    int width = 0, height = 0;
-    readWindowSize(width, height);
+// The overlay's projection and state: flat, no depth, blended.
+void setOverlayState(int width, int height) {
     setOverlayProjection(width, height);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
@@ -330,6 +329,12 @@ void drawOverlay(World& w) {
     glColor3f(1.0f, 1.0f, 1.0f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);  // stays on into the next frame
+}
+
+void drawOverlay(World& w) {
+    int width = 0, height = 0;
+    readWindowSize(width, height);
+    setOverlayState(width, height);
 
     drawHud(w);  // the status lines and, in play, the population
     if (w.inMenu)
@@ -617,19 +622,14 @@ void drawOneOfEverything(World& w, int width, int height) {
         drawModelled(w, *w.ghost, pass);
     }
     sample.model = nullptr;
+    sample.type = 0;
     for (const int32_t kind : {Shot, Debris}) {  // lit and unlit markers
         sample.kind = kind;
         drawEntityInPass(w, sample, pass);
     }
     leaveMarkerState(pass);
 
-    setOverlayProjection(width, height);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_FOG);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    setOverlayState(width, height);
     drawText(w, 1.0f, 0.0f, 32.0f, "0");
     // A moving glow, as the tutorial's captions and the powerup banners are drawn: its letters'
     // coverage is drawn whole, into the coverage picture under a scissor of its own, and only the
