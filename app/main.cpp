@@ -24,6 +24,7 @@
 #include "app/window_driver.h"
 #include "app/window_hints.h"
 #include "music/midi_out.h"
+#include "render/first_frame.h"
 #include "render/kept_pictures.h"
 #include "render/scene.h"
 #include "render/textures.h"
@@ -157,6 +158,14 @@ void waitWhileIdle(const World& w, GLFWwindow* window, MenuIdle& idle) {
 
 void finishLoading(World& w);
 
+// What the menu is drawn from: before the first frame that is drawn.
+void loadMenuAssetsOnce(World& w) {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    loadMenuAssets(w);
+}
+
 // The pictures are decoded at a lower priority than the main thread's, which meanwhile opens the
 // window: on two processors the decoding, the sound thread, the main thread and the X server
 // shared them, and the window opened later for it. Decoding has until the window is open and
@@ -165,6 +174,7 @@ void finishLoading(World& w);
 void decodePicturesBehind() {
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
     decodeStartupPictures();
+    readKeptFirstFrameAhead(keptPicturesDirectory());
 }
 
 // Whether the window is iconified, as its last event said. Asked of the window system every
@@ -181,7 +191,8 @@ void runFrameLoop(World& w, GLFWwindow* window) {
     MenuIdle idle;
     bool pointerPlaced = false;
     bool playDrawingWarmedUp = false;
-    long shown = 0;
+    long shown = 0, drawn = 0;
+    w.menuAtRest = w.inMenu;
     while (!glfwWindowShouldClose(window) && !stopSignalled()) {
         if (isKeyDown(Key::Escape)) break;
         // The pointer can only be set once the window has the focus (GLFW ignores it before).
@@ -196,18 +207,28 @@ void runFrameLoop(World& w, GLFWwindow* window) {
         }
         updateFrame(w, nextFrameStep(w, readTimer()));
         if (w.exitRequested) break;
+        // The menu's first frame as the last start kept it, where it is the same: then nothing is
+        // drawn in it, and what the menu is drawn from is loaded for the next (render/first_frame).
+        const bool keptFrameShown = shown == 0 && showKeptFirstFrame(w);
+        if (!keptFrameShown) loadMenuAssetsOnce(w);
         // An Earth picture left for later (its rows on the menu were kept) goes up in the second
-        // frame: with the models, in the third, the two together raised the peak memory by 1 MiB.
-        if (shown == 1) loadEarthPictureLeftForLater(w);
-        if (shown > 1 || !w.inMenu) finishLoading(w);
+        // frame drawn: with the models, in the third, the two together raised the peak memory by
+        // 1 MiB.
+        if (drawn == 1) loadEarthPictureLeftForLater(w);
+        if (drawn > 1 || !w.inMenu) finishLoading(w);
         // All the renderer's compiling for play at once, in a menu frame while the click that
         // starts a game is held (a still frame late is not seen), else in the game's first frame;
         // not in frames of play. Done as soon as the menu is up, it added 10 MiB to the menu's
         // memory: the renderer's code for play's drawing, and the compiled shading.
         if (!playDrawingWarmedUp && gameAboutToBegin(w)) playDrawingWarmedUp = warmUpPlayDrawing(w);
-        renderFrame(w);  // clears the frame itself
+        if (!keptFrameShown) {
+            renderFrame(w);  // clears the frame itself
+            if (shown == 0) readBackFirstFrame(w);
+            ++drawn;
+        }
         swapOnTime(window, pace);
         reportShownFrame(w, ++shown);
+        w.menuAtRest = false;
         glfwPollEvents();
         waitWhileIdle(w, window, idle);
     }
@@ -319,9 +340,9 @@ int main(int argc, char** argv) {
     seedRandom(w, static_cast<uint32_t>(std::time(nullptr)));
     glfwSwapInterval(1);
     w.keptPicturesDir = keptPicturesDirectory();
-    threads.joinPictures();
-    loadMenuAssets(w);
-    threads.joinAll();  // the menu's first frame plays nothing, but the loop must own MIDI from here
+    // The menu's first frame plays nothing, but the loop must own MIDI from here; its assets come
+    // in the frame loop.
+    threads.joinAll();
     // From here on a stop signal ends the game as Escape does. Before, while a failure report may
     // still be waiting for its key, the signals keep their usual meaning.
     catchStopSignals();

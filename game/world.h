@@ -14,6 +14,7 @@
 #include "app/platform.h"          // Key and GamepadState, as the input units sample them
 #include "models/model_tables.h"  // Model and the model library's registries
 #include "music/instrument_slot.h"
+#include "render/kept_pictures.h"  // KeptPicture
 
 struct MidiSynth;      // music/midi_backend.h
 struct MidiRecording;  // music/midi_recording.h
@@ -382,6 +383,11 @@ struct World {
     // (keepNewPictures), so that the first frames do not wait for them to be read back and written.
     std::string keptPicturesDir;
     bool keepPicturesAsDrawn = false;
+    // The menu drawn at rest: no item picked out and no pointer, both of which follow the mouse,
+    // which is anywhere at start-up. The first frame is, so that every start draws the same one and
+    // can show it as kept whole (render/first_frame); the pointer and the pick come in the next.
+    bool menuAtRest = false;
+    KeptPicture firstFrameUnkept;  // the first frame as drawn, waiting to be kept (keepNewPictures)
     // Glowing text that moves (the tutorial's captions, the powerup banners) is drawn through a
     // coverage picture of bands as large as the window and a margin: made once, cleared where used.
     uint32_t glowCoverageTexture = 0;

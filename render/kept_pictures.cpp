@@ -148,12 +148,15 @@ bool keptPictureThere(const std::string& directory, const std::string& key, int3
            size_t(info.st_size) == fileBytes(key, width, height);
 }
 
-bool keepPicture(const std::string& directory, const std::string& key, int32_t width, int32_t height,
-                 const std::vector<uint8_t>& pixels) {
+namespace {
+
+// Written under another name and renamed into place, so that a reader, or another game running at
+// the same time, sees the whole picture or none.
+bool writePictureFile(const std::string& directory, const std::string& path, const std::string& key, int32_t width,
+                      int32_t height, const std::vector<uint8_t>& pixels) {
     if (!keepable(directory, key, width, height) || pixels.size() != pixelBytes(width, height) ||
         !makeDirectories(directory))
         return false;
-    const std::string path = pictureFileName(directory, key);
     const std::string part = path + "." + std::to_string(getpid()) + ".part";
     const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
@@ -166,6 +169,53 @@ bool keepPicture(const std::string& directory, const std::string& key, int32_t w
     if (written && rename(part.c_str(), path.c_str()) == 0) return true;
     unlink(part.c_str());
     return false;
+}
+
+// The header of a file that may hold any key: the key and size it says, if they can be a kept
+// picture's.
+bool readAnyHeader(int fd, KeptPicture& picture) {
+    char magic[sizeof Magic];
+    uint32_t keyLength = 0;
+    if (!readAll(fd, magic, sizeof magic) || std::memcmp(magic, Magic, sizeof Magic) != 0) return false;
+    if (!readAll(fd, &keyLength, sizeof keyLength) || keyLength == 0 || keyLength > LongestKey) return false;
+    picture.key.assign(keyLength, '\0');
+    int32_t size[2] = {0, 0};
+    if (!readAll(fd, &picture.key[0], keyLength) || !readAll(fd, size, sizeof size)) return false;
+    picture.width = size[0];
+    picture.height = size[1];
+    return sizeIsKeepable(picture.width, picture.height);
+}
+
+std::string namedPictureFile(const std::string& directory, const char* name) { return directory + "/" + name; }
+
+}  // namespace
+
+bool keepPicture(const std::string& directory, const std::string& key, int32_t width, int32_t height,
+                 const std::vector<uint8_t>& pixels) {
+    return writePictureFile(directory, pictureFileName(directory, key), key, width, height, pixels);
+}
+
+bool readNamedKeptPicture(const std::string& directory, const char* name, KeptPicture& picture) {
+    picture = KeptPicture{};
+    if (directory.empty() || !name || !*name) return false;
+    const int fd = open(namedPictureFile(directory, name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    bool whole = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && readAnyHeader(fd, picture) &&
+                 size_t(info.st_size) == fileBytes(picture.key, picture.width, picture.height);
+    if (whole) {
+        picture.pixels.resize(pixelBytes(picture.width, picture.height));
+        whole = readAll(fd, picture.pixels.data(), picture.pixels.size());
+    }
+    close(fd);
+    if (!whole) picture = KeptPicture{};
+    return whole;
+}
+
+bool keepNamedPicture(const std::string& directory, const char* name, const KeptPicture& picture) {
+    if (!name || !*name) return false;
+    return writePictureFile(directory, namedPictureFile(directory, name), picture.key, picture.width, picture.height,
+                            picture.pixels);
 }
 
 namespace {

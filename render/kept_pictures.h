@@ -37,6 +37,19 @@ bool keptPictureThere(const std::string& directory, const std::string& key, int3
 // time, sees the whole picture or none. False when it cannot be kept; the game goes on without.
 bool keepPicture(const std::string& directory, const std::string& key, int32_t width, int32_t height,
                  const std::vector<uint8_t>& pixels);
+// A picture kept under a name of its own rather than its key's hash, for a reader that cannot yet
+// work out the key (one that reads ahead, before there is an OpenGL context to name the driver):
+// it reads the picture whatever its key, and compares the key itself once it can. One picture a
+// name; keeping another replaces it. Named pictures are not forgotten with the others.
+struct KeptPicture {
+    std::string key;
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;  // empty: none
+};
+// The picture kept under that name if it is there whole; false (and picture left empty) if not.
+bool readNamedKeptPicture(const std::string& directory, const char* name, KeptPicture& picture);
+bool keepNamedPicture(const std::string& directory, const char* name, const KeptPicture& picture);
+
 // Removes every kept picture in the directory but those under these keys (and files that a
 // writer stopped in the middle of left behind, once they are an hour old). Other files stay. A
 // start that had to draw its pictures was most likely the first of another build or driver, and

@@ -91,12 +91,14 @@ TextPlacement menuItemPlacement(int index, int selection, int width, int height)
 }
 
 void drawMenu(World& w, int width, int height) {
+    const int selection = w.menuAtRest ? NoMenuItem : w.menuSelection;
     for (int i = 0; i < MenuItemCount; ++i) {
         // A white outline under blue letters, the same glow as the captions'; an item only ever
         // shows at two sizes, so each is drawn once and kept.
-        const TextPlacement p = menuItemPlacement(i, w.menuSelection, width, height);
+        const TextPlacement p = menuItemPlacement(i, selection, width, height);
         drawStillGlowText(w, p.scale, p.x, p.y, p.text, p.alpha);
     }
+    if (w.menuAtRest) return;
     // The pointer is a small letter whose top-left corner is at the pointer.
     glColor4f(0.8f, 1.0f, 0.8f, 0.7f);
     drawText(w, 1.0f, static_cast<float>(w.menuPointerX), static_cast<float>(w.menuPointerY), "x");

@@ -35,6 +35,7 @@ struct TextPlacement {
     float alpha = 1;
 };
 
+constexpr int NoMenuItem = -1;  // a selection that picks out no item
 // Where menu item `index` is drawn on a width x height overlay, given the item under the pointer.
 TextPlacement menuItemPlacement(int index, int selection, int width, int height);
 void drawMenu(World& w, int width, int height);

@@ -17,6 +17,7 @@
 #include "game/enemies.h"
 #include "models/model_drawing.h"
 #include "models/transforms.h"
+#include "render/first_frame.h"
 #include "render/hud.h"
 #include "render/kept_pictures.h"
 #include "render/menu.h"
@@ -160,22 +161,9 @@ bool showKeptEarth(const World& w, float grey, bool intoWindow) {
 
 bool makeEarthShownTexture(World& w) {
     if (!framebufferObjectsAvailable()) return false;
-    GLuint texture = 0, framebuffer = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    // Laid out as the window's pixels are (Mesa's choice for an unsized format given as BGRA
-    // bytes), so that the copy needs no conversion either.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, EarthPictureWidth, EarthRowsShown, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                 nullptr);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!complete) {
-        glDeleteFramebuffers(1, &framebuffer);
+    const uint32_t texture = makeWindowLikeTexture(EarthPictureWidth, EarthRowsShown, nullptr);
+    const uint32_t framebuffer = makeFramebufferAround(texture);
+    if (framebuffer == 0) {
         glDeleteTextures(1, &texture);
         return false;
     }
@@ -672,6 +660,7 @@ void prepareOverlayGlows(World& w, int width, int height) {
 
 void keepNewPictures(World& w) {
     w.keepPicturesAsDrawn = true;
+    keepFirstFrame(w);
     const bool earthDrawn = w.earthShownUnkept;
     if (earthDrawn) keepEarthShown(w);
     if (keepGlowPictures(w) == 0 && !earthDrawn) return;

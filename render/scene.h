@@ -26,8 +26,9 @@ bool loadEarthPictureLeftForLater(World& w);
 
 void renderFrame(World& w);
 // Keeps for the next run (in w.keptPicturesDir) the pictures drawn so far that every run draws the
-// same: the menu's glowing items and the Earth's rows at their tint. From then on each such
-// picture is kept as soon as it is drawn. Start-up calls it once its first frames are on screen.
+// same: the menu's first frame, its glowing items and the Earth's rows at their tint. From then on
+// each such picture is kept as soon as it is drawn. Start-up calls it once its first frames are on
+// screen.
 // When it had pictures to keep, the kept pictures that are not this run's are removed.
 void keepNewPictures(World& w);
 // Has the renderer compile, all at once, the shading of everything a game draws. A software

@@ -36,6 +36,13 @@ enum class PictureUse { Mipmapped, FontAlpha, Unscaled };
 bool decodePictureAhead(const char* name, PictureUse use);
 // Frees the pictures decoded ahead that no load has taken.
 void dropPicturesDecodedAhead();
+// A texture laid out as the window's pixels are (Mesa's choice for an unsized format given as BGRA
+// bytes), so that copies between it and the window need no conversion; one level, sampled nearest,
+// its pixels given (BGRA, rows from the bottom) or left undefined for nullptr. It is left bound.
+uint32_t makeWindowLikeTexture(int32_t width, int32_t height, const uint8_t* pixels);
+// A framebuffer around the texture's level 0 to draw into or copy from; 0 (and none made) where it
+// would be incomplete. Framebuffer objects must be available.
+uint32_t makeFramebufferAround(uint32_t texture);
 // On the bound texture: repeat in s and t, linear magnification, trilinear minification.
 void setDefaultSampling();
 // Binds the texture and clamps it to its edges in s and t (the font, the lane-line glow).

@@ -14,7 +14,9 @@
 
 #include "app/platform_scripted.h"
 #include "app/startup.h"
+#include "render/first_frame.h"
 #include "render/kept_pictures.h"
+#include "render/menu.h"
 #include "render/scene.h"
 #include "support/gl_test.h"
 
@@ -181,6 +183,127 @@ TEST_F(KeptPicturesGl, PicturesDrawnAfterStartUpAreKeptAtOnce) {
     drawnFrame(*w);
     EXPECT_EQ(unkeptPictures(*w), 0);
     EXPECT_EQ(keptFiles(), atStartUp + 2) << "\"Tutorial\" and \"Play\" at their other sizes";
+}
+
+// ---- the menu's first frame, kept whole ----
+
+class KeptFirstFrameGl : public KeptPicturesGl {
+protected:
+    // A start's first frame: the menu at rest, drawn, and read back to be kept where there is a
+    // directory.
+    std::unique_ptr<World> aFirstFrame(const std::string& keptIn, std::vector<unsigned char>* frame = nullptr) {
+        auto w = menuWorld(keptIn);
+        w->menuAtRest = true;
+        std::vector<unsigned char> drawn = drawnFrame(*w);
+        readBackFirstFrame(*w);
+        if (frame) *frame = std::move(drawn);
+        return w;
+    }
+
+    // The next start's first frame where it shows the frame kept, if it does: over whatever the
+    // window held before, and before anything of the menu is loaded.
+    bool shownFromKept(World& w, std::vector<unsigned char>& frame) {
+        readKeptFirstFrameAhead(directory);
+        glClearColor(0.3f, 0.2f, 0.1f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const bool shown = showKeptFirstFrame(w);
+        frame = window();
+        return shown;
+    }
+
+    std::vector<unsigned char> window() {
+        glFinish();
+        std::vector<unsigned char> rgba(static_cast<size_t>(Width) * Height * 4);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    }
+
+    static std::unique_ptr<World> atRest() {
+        auto w = std::make_unique<World>();
+        w->menuAtRest = true;
+        return w;
+    }
+
+    bool firstFrameKept() const { return fs::exists(fs::path(directory) / "first-frame.kept"); }
+};
+
+TEST_F(KeptFirstFrameGl, TheMenuAtRestShowsNoPointerAndPicksNoItem) {
+    auto w = menuWorld("");
+    w->menuAtRest = true;
+    w->menuSelection = 1;
+    std::vector<std::string> seen;
+    w->textTap = [&](const char* text, float scale, float, float, bool outline) {
+        if (!outline) seen.push_back(std::string(text) + " at " + std::to_string(scale));
+    };
+    drawnFrame(*w);
+    EXPECT_EQ(std::vector<std::string>(seen.end() - 3, seen.end()),
+              (std::vector<std::string>{"Tutorial at 3.800000", "Play at 3.800000", "Exit at 3.800000"}))
+        << "the last texts are the items: no pointer after them";
+}
+
+TEST_F(KeptFirstFrameGl, TheNextStartShowsTheFirstFrameAsDrawn) {
+    std::vector<unsigned char> reference;
+    aFirstFrame("", &reference);
+
+    std::vector<unsigned char> drawn;
+    auto first = aFirstFrame(directory, &drawn);
+    EXPECT_EQ(drawn, reference);
+    EXPECT_FALSE(firstFrameKept()) << "nothing is written during the first frames";
+    keepNewPictures(*first);
+    ASSERT_TRUE(firstFrameKept());
+
+    auto next = atRest();
+    next->keptPicturesDir = directory;
+    std::vector<unsigned char> shown;
+    ASSERT_TRUE(shownFromKept(*next, shown));
+    EXPECT_EQ(shown, reference) << "copied into the window, to the pixel";
+    EXPECT_FALSE(showKeptFirstFrame(*next)) << "the frame read ahead is let go once used";
+
+    auto again = atRest();  // and it stays kept for the start after
+    EXPECT_TRUE(shownFromKept(*again, shown));
+}
+
+TEST_F(KeptFirstFrameGl, AFrameThatWouldShowAnythingElseIsDrawn) {
+    keepNewPictures(*aFirstFrame(directory));
+    ASSERT_TRUE(firstFrameKept());
+    struct Case {
+        const char* what;
+        void (*change)(World&);
+    };
+    const Case cases[] = {
+        {"the song further on", [](World& w) { w.songTime = 12; }},
+        {"another frame time", [](World& w) { w.rawFrameDt = 0.05f; }},
+        {"paused", [](World& w) { w.paused = true; }},
+        {"in play", [](World& w) { w.inMenu = false; }},
+        {"not the menu at rest", [](World& w) { w.menuAtRest = false; }},
+    };
+    for (const Case& c : cases) {
+        auto w = atRest();
+        c.change(*w);
+        std::vector<unsigned char> shown;
+        EXPECT_FALSE(shownFromKept(*w, shown)) << c.what;
+        glClear(GL_COLOR_BUFFER_BIT);
+        EXPECT_EQ(shown, window()) << c.what << ": the window is left as it was";
+    }
+    // Nor is a frame kept that could not be told apart.
+    auto playing = menuWorld(directory);
+    playing->inMenu = false;
+    readBackFirstFrame(*playing);
+    EXPECT_TRUE(playing->firstFrameUnkept.pixels.empty());
+}
+
+TEST_F(KeptFirstFrameGl, ADamagedFrameIsDrawnAndKeptAnew) {
+    std::vector<unsigned char> reference;
+    keepNewPictures(*aFirstFrame(directory, &reference));
+    const fs::path file = fs::path(directory) / "first-frame.kept";
+    fs::resize_file(file, fs::file_size(file) - 1);
+    std::vector<unsigned char> shown;
+    EXPECT_FALSE(shownFromKept(*atRest(), shown));
+
+    keepNewPictures(*aFirstFrame(directory));
+    EXPECT_TRUE(shownFromKept(*atRest(), shown));
+    EXPECT_EQ(shown, reference);
 }
 
 }  // namespace

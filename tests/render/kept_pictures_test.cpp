@@ -150,6 +150,47 @@ TEST(KeptPictures, NothingIsKeptWithoutADirectoryAKeyOrTheRightPixels) {
     EXPECT_FALSE(readKeptPicture("", Key, 2, 2, read));
 }
 
+// A picture kept under a name of its own comes back with its key, whatever the key; a file that is
+// not whole is none.
+TEST(KeptPictures, ANamedPictureComesBackWithItsKey) {
+    Scratch scratch;
+    const std::string directory = (scratch.path / "beatlanes").string();
+    const KeptPicture kept{Key, 3, 2, pattern(3, 2)};
+    ASSERT_TRUE(keepNamedPicture(directory, "frame.kept", kept));
+    KeptPicture read;
+    ASSERT_TRUE(readNamedKeptPicture(directory, "frame.kept", read));
+    EXPECT_EQ(read.key, kept.key);
+    EXPECT_EQ(read.width, 3);
+    EXPECT_EQ(read.height, 2);
+    EXPECT_EQ(read.pixels, kept.pixels);
+    forgetOtherKeptPictures(directory, {});
+    EXPECT_TRUE(readNamedKeptPicture(directory, "frame.kept", read)) << "not forgotten with the others";
+
+    const KeptPicture other{"another key", 1, 1, {1, 2, 3, 4}};
+    ASSERT_TRUE(keepNamedPicture(directory, "frame.kept", other));
+    ASSERT_TRUE(readNamedKeptPicture(directory, "frame.kept", read));
+    EXPECT_EQ(read.key, "another key") << "kept again, it replaces the one before";
+    EXPECT_FALSE(keepNamedPicture(directory, "frame.kept", {"", 1, 1, {1, 2, 3, 4}})) << "no key";
+    EXPECT_FALSE(keepNamedPicture(directory, "frame.kept", {Key, 2, 1, {1, 2, 3, 4}})) << "too few pixels";
+
+    const fs::path file = fs::path(directory) / "frame.kept";
+    const std::string whole = readAll(file);
+    const std::vector<std::pair<const char*, std::string>> damaged = {
+        {"cut short", whole.substr(0, whole.size() - 1)},
+        {"with bytes after it", whole + "x"},
+        {"not our file", "P" + whole.substr(1)},
+        {"a key longer than the file", whole.substr(0, 8) + std::string("\xff\xff\xff\x00", 4) + whole.substr(12)},
+        {"empty", ""},
+    };
+    for (const auto& [what, bytes] : damaged) {
+        writeAll(file, bytes);
+        EXPECT_FALSE(readNamedKeptPicture(directory, "frame.kept", read)) << what;
+        EXPECT_TRUE(read.pixels.empty() && read.key.empty()) << what;
+    }
+    EXPECT_FALSE(readNamedKeptPicture(directory, "missing.kept", read));
+    EXPECT_FALSE(readNamedKeptPicture("", "frame.kept", read));
+}
+
 TEST(KeptPictures, OnlyTheNamedPicturesAreLeftWhenTheOthersAreForgotten) {
     Scratch scratch;
     const std::string directory = scratch.path.string();
