@@ -23,6 +23,10 @@ namespace {
 // Not a hashed name: the key cannot be worked out when the frame is read ahead.
 constexpr char FirstFrameName[] = "first-frame.kept";
 
+// A larger window's frame is not kept: reading it and its texture would cost its size twice over
+// at start-up (a full-screen 4K frame, 33 MiB each), above what the menu later holds.
+constexpr size_t LargestKeptFrame = 1920 * 1200;  // pixels
+
 // Read by the picture thread, taken by the main thread after joining it.
 KeptPicture frameReadAhead;
 
@@ -80,6 +84,7 @@ void readKeptFirstFrameAhead(const std::string& directory) {
 
 std::string firstFrameKey(const World& w, int width, int height) {
     if (!w.menuAtRest || !w.inMenu || width <= 0 || height <= 0) return std::string();
+    if (size_t(width) * size_t(height) > LargestKeptFrame) return std::string();
     const std::string earth = keptPictureKey(EarthPicture), font = keptPictureKey(FontPicture);
     if (earth.empty() || font.empty()) return std::string();
     char frame[160];
@@ -112,7 +117,7 @@ void readBackFirstFrame(World& w) {
     int width = 0, height = 0;
     readWindowSize(width, height);
     KeptPicture frame{firstFrameKey(w, width, height), width, height, {}};
-    if (frame.key.empty() || width > LargestKeptSide || height > LargestKeptSide) return;
+    if (frame.key.empty()) return;
     frame.pixels.resize(size_t(width) * size_t(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadBuffer(GL_BACK);

@@ -21,8 +21,9 @@
 // window opens. The thread that calls showKeptFirstFrame must have joined the one that read it.
 void readKeptFirstFrameAhead(const std::string& directory);
 
-// The key of the frame the menu at rest shows now in a window of that size; "" where it cannot
-// be kept (not the menu at rest, or pictures without an identity). Needs the context.
+// The key of the frame the menu at rest shows now in a window of that size; "" where it is not
+// kept (not the menu at rest, pictures without an identity, or a window larger than 1920x1200).
+// Needs the context.
 std::string firstFrameKey(const World& w, int width, int height);
 
 // Copies the frame read ahead into the back buffer if it is the one this frame would draw, and

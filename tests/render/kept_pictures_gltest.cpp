@@ -286,6 +286,9 @@ TEST_F(KeptFirstFrameGl, AFrameThatWouldShowAnythingElseIsDrawn) {
         glClear(GL_COLOR_BUFFER_BIT);
         EXPECT_EQ(shown, window()) << c.what << ": the window is left as it was";
     }
+    EXPECT_FALSE(firstFrameKey(*atRest(), Width, Height).empty());
+    EXPECT_FALSE(firstFrameKey(*atRest(), 1920, 1200).empty());
+    EXPECT_TRUE(firstFrameKey(*atRest(), 1920, 1201).empty()) << "a frame too large to be worth keeping";
     // Nor is a frame kept that could not be told apart.
     auto playing = menuWorld(directory);
     playing->inMenu = false;
