@@ -89,6 +89,23 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
+# While a program starts or is measured, this script starts no process of its own: it waits by
+# reading, with a timeout, from a FIFO that nobody writes, and reads the clock and /proc with the
+# shell's built-ins. On two cores the few processes it used to start in every window (`sleep`,
+# `date`, `awk`) made one of the game's frames late in about half the windows, within 20 ms of
+# their start, and polling for the first frame started a `sleep` every 25 ms while the programs
+# started.
+mkfifo "$work/still"
+exec {still}<>"$work/still"
+pause() { read -r -t "$1" -u "$still" || true; }
+now_ns() { printf -v "$1" '%s000' "${EPOCHREALTIME/[.,]/}"; }                 # now_ns VARIABLE
+cpu_ticks() {                      # cpu_ticks VARIABLE: user + system of $pid, all threads, in ticks
+  local line fields
+  read -r line <"/proc/$pid/stat"
+  read -r -a fields <<<"${line##*) }"  # from the state on: the name may hold spaces
+  printf -v "$1" '%d' $((fields[11] + fields[12]))
+}
+
 # start WHAT: floor, floor-no-compose, game, game-silent, peer or peer-silent, from the scratch
 # directory, with the probe.
 start() {
@@ -107,7 +124,7 @@ start() {
     peer) command=(env HOME="$work/home" ALSOFT_CONF="$work/openal.conf" "$peer" -w -v 3) ;;
     peer-silent) command=(env HOME="$work/home" "$peer" -w -v 3) ;;
   esac
-  started_ns=$(date +%s%N)
+  now_ns started_ns
   # In a session of its own, so that nothing a program does to its process group reaches this script.
   (cd "$dir" && exec setsid env BEATLANES_FIRST_FRAME_FILE="$work/first_frame" BEATLANES_FRAME_COUNT_FILE="$work/frame_count" \
     BEATLANES_FRAME_TIMES_FILE="$work/frame_times" LD_PRELOAD="$work/first_frame_probe.so" "${command[@]}" \
@@ -126,15 +143,14 @@ finish() {
 # Milliseconds from start to the first frame on screen, once it has been shown.
 first_frame_ms() {
   for _ in $(seq 400); do
-    [ -s "$work/first_frame" ] && { echo $(( ($(cat "$work/first_frame") - started_ns) / 1000000 )); return 0; }
-    sleep 0.025
+    [ -s "$work/first_frame" ] && { echo $(( ($(<"$work/first_frame") - started_ns) / 1000000 )); return 0; }
+    pause 0.025
   done
   echo "no frame within 10 s" >&2; return 1
 }
 
 # The process tree's peak resident memory in MiB (the game's env wrapper has exec'd by now).
 peak_mib() { awk '$1 == "VmHWM:" { printf "%.0f", $2 / 1024 }' "/proc/$pid/status"; }
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }   # user + system, all threads
 hz=$(getconf CLK_TCK)
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -149,14 +165,17 @@ swap_rate() {
 
 # cpu_windows LABEL: the median over $windows windows of 2 s of CPU use and frame rate.
 cpu_windows() {
-  local cpus=() fpss=() t0 w0 t1 w1
-  for _ in $(seq "$windows"); do
-    t0=$(cpu_ticks); w0=$(date +%s%N)
-    sleep 2
-    t1=$(cpu_ticks); w1=$(date +%s%N)
-    sleep 0.3   # the probe writes the swap times out four times a second
-    cpus+=("$(awk -v t=$((t1 - t0)) -v hz="$hz" -v ns=$((w1 - w0)) 'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) }')")
-    fpss+=("$(swap_rate "$w0" "$w1")")
+  local t0=() t1=() w0=() w1=() cpus=() fpss=() i a b c d
+  for ((i = 0; i < windows; i++)); do
+    cpu_ticks a; now_ns b
+    pause 2
+    cpu_ticks c; now_ns d
+    t0+=("$a") w0+=("$b") t1+=("$c") w1+=("$d")
+  done
+  pause 0.3   # the probe writes the swap times out four times a second
+  for ((i = 0; i < windows; i++)); do
+    cpus+=("$(awk -v t=$((t1[i] - t0[i])) -v hz="$hz" -v ns=$((w1[i] - w0[i])) 'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) }')")
+    fpss+=("$(swap_rate "${w0[i]}" "${w1[i]}")")
   done
   cpu=$(printf '%s\n' "${cpus[@]}" | median)
   fps=$(printf '%s\n' "${fpss[@]}" | median)
@@ -187,7 +206,7 @@ for _ in $(seq "$starts"); do
   for p in "${programs[@]}"; do
     start "$p"
     first[$p]+="$(first_frame_ms) "
-    sleep 1.5
+    pause 1.5
     peak[$p]+="$(peak_mib) "
     finish
   done
@@ -219,17 +238,17 @@ fi
 [ "${BEATLANES_BENCH_CPU:-1}" = 0 ] && exit 0
 start peer
 first_frame_ms >/dev/null
-sleep 2
+pause 2
 cpu_windows "peer, on its menu"
 finish
 
 start game
 first_frame_ms >/dev/null
-sleep 2   # past start-up and into the idle menu's slow redraw
+pause 2   # past start-up and into the idle menu's slow redraw
 cpu_windows "game, idling on the menu"
 ( for _ in $(seq 3000); do xdotool mousemove_relative -- 0 7; sleep 0.01; xdotool mousemove_relative -- 0 -7; sleep 0.01; done ) &
 mover=$!
-sleep 1
+pause 1
 cpu_windows "game, pointer moving on the menu"
 kill "$mover" 2>/dev/null || true; wait "$mover" 2>/dev/null || true
 finish
@@ -238,11 +257,11 @@ finish
 for what in play tutorial; do
   start game
   first_frame_ms >/dev/null
-  sleep 1
+  pause 1
   [ "$what" = play ] && xdotool mousemove_relative -- 0 60
-  sleep 0.3; xdotool click 1
-  sleep 3
-  from=$(date +%s%N)
+  pause 0.3; xdotool click 1
+  pause 3
+  now_ns from
   cpu_windows "game, $what"
   echo "frame intervals, $what: $(frame_intervals "$from")"
   finish
