@@ -383,9 +383,9 @@ struct World {
     // (keepNewPictures), so that the first frames do not wait for them to be read back and written.
     std::string keptPicturesDir;
     bool keepPicturesAsDrawn = false;
-    // The menu drawn at rest: no item picked out and no pointer, both of which follow the mouse,
-    // which is anywhere at start-up. The first frame is, so that every start draws the same one and
-    // can show it as kept whole (render/first_frame); the pointer and the pick come in the next.
+    // The menu drawn at rest, as its first frame is: no item picked out and no pointer. Both follow
+    // the mouse, which is anywhere at start-up; at rest every start draws the same first frame and
+    // can show it as kept whole (render/first_frame). The pointer and the pick come in the next.
     bool menuAtRest = false;
     KeptPicture firstFrameUnkept;  // the first frame as drawn, waiting to be kept (keepNewPictures)
     // Glowing text that moves (the tutorial's captions, the powerup banners) is drawn through a

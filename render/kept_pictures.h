@@ -1,7 +1,7 @@
 // Pictures the renderer draws the same in every run (the menu's glowing items, the Earth's rows at
-// each tint), kept in the user's cache directory, so that the next start shows them at once
-// instead of drawing them again: with a software renderer the first menu frame spent most of its
-// time drawing them.
+// each tint, the menu's first frame), kept in the user's cache directory, so that the next start
+// shows them at once instead of drawing them again: with a software renderer the first menu frame
+// spent most of its time drawing them.
 //
 // A kept picture is found by its key, which names everything the pixels depend on: the program
 // file, the OpenGL driver, the pictures it was drawn from and the drawing's own parameters. A key

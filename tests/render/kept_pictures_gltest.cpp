@@ -16,7 +16,6 @@
 #include "app/startup.h"
 #include "render/first_frame.h"
 #include "render/kept_pictures.h"
-#include "render/menu.h"
 #include "render/scene.h"
 #include "support/gl_test.h"
 
