@@ -158,14 +158,6 @@ void waitWhileIdle(const World& w, GLFWwindow* window, MenuIdle& idle) {
 
 void finishLoading(World& w);
 
-// What the menu is drawn from: before the first frame that is drawn.
-void loadMenuAssetsOnce(World& w) {
-    static bool loaded = false;
-    if (loaded) return;
-    loaded = true;
-    loadMenuAssets(w);
-}
-
 // The pictures are decoded at a lower priority than the main thread's, which meanwhile opens the
 // window: on two processors the decoding, the sound thread, the main thread and the X server
 // shared them, and the window opened later for it. Decoding has until the window is open and
@@ -210,7 +202,7 @@ void runFrameLoop(World& w, GLFWwindow* window) {
         // The menu's first frame as the last start kept it, where it is the same: then nothing is
         // drawn in it, and what the menu is drawn from is loaded for the next (render/first_frame).
         const bool keptFrameShown = shown == 0 && showKeptFirstFrame(w);
-        if (!keptFrameShown) loadMenuAssetsOnce(w);
+        if (!keptFrameShown && drawn == 0) loadMenuAssets(w);  // before the first frame drawn
         // An Earth picture left for later (its rows on the menu were kept) goes up in the second
         // frame drawn: with the models, in the third, the two together raised the peak memory by
         // 1 MiB.

@@ -102,8 +102,7 @@ std::string firstFrameKey(const World& w, int width, int height) {
 }
 
 bool showKeptFirstFrame(World& w) {
-    KeptPicture frame = std::move(frameReadAhead);
-    frameReadAhead = KeptPicture{};
+    const KeptPicture frame = std::exchange(frameReadAhead, KeptPicture{});
     if (frame.pixels.empty()) return false;
     int width = 0, height = 0;
     readWindowSize(width, height);
@@ -127,7 +126,6 @@ void readBackFirstFrame(World& w) {
 }
 
 bool keepFirstFrame(World& w) {
-    KeptPicture frame = std::move(w.firstFrameUnkept);
-    w.firstFrameUnkept = KeptPicture{};
+    const KeptPicture frame = std::exchange(w.firstFrameUnkept, KeptPicture{});
     return !frame.pixels.empty() && keepNamedPicture(w.keptPicturesDir, FirstFrameName, frame);
 }

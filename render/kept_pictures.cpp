@@ -76,15 +76,24 @@ bool writeAll(int fd, const void* from, size_t bytes) {
     return true;
 }
 
-bool headerMatches(int fd, const std::string& key, int32_t width, int32_t height) {
+// The header of a file that may hold any key: the key and size it says, if they can be a kept
+// picture's.
+bool readAnyHeader(int fd, KeptPicture& picture) {
     char magic[sizeof Magic];
     uint32_t keyLength = 0;
     if (!readAll(fd, magic, sizeof magic) || std::memcmp(magic, Magic, sizeof Magic) != 0) return false;
-    if (!readAll(fd, &keyLength, sizeof keyLength) || keyLength != key.size()) return false;
-    std::string stored(keyLength, '\0');
-    if (!readAll(fd, &stored[0], keyLength) || stored != key) return false;
+    if (!readAll(fd, &keyLength, sizeof keyLength) || keyLength == 0 || keyLength > LongestKey) return false;
+    picture.key.assign(keyLength, '\0');
     int32_t size[2] = {0, 0};
-    return readAll(fd, size, sizeof size) && size[0] == width && size[1] == height;
+    if (!readAll(fd, &picture.key[0], keyLength) || !readAll(fd, size, sizeof size)) return false;
+    picture.width = size[0];
+    picture.height = size[1];
+    return sizeIsKeepable(picture.width, picture.height);
+}
+
+bool headerMatches(int fd, const std::string& key, int32_t width, int32_t height) {
+    KeptPicture stored;
+    return readAnyHeader(fd, stored) && stored.key == key && stored.width == width && stored.height == height;
 }
 
 // Each directory of the path that is missing, made readable by the user alone.
@@ -169,21 +178,6 @@ bool writePictureFile(const std::string& directory, const std::string& path, con
     if (written && rename(part.c_str(), path.c_str()) == 0) return true;
     unlink(part.c_str());
     return false;
-}
-
-// The header of a file that may hold any key: the key and size it says, if they can be a kept
-// picture's.
-bool readAnyHeader(int fd, KeptPicture& picture) {
-    char magic[sizeof Magic];
-    uint32_t keyLength = 0;
-    if (!readAll(fd, magic, sizeof magic) || std::memcmp(magic, Magic, sizeof Magic) != 0) return false;
-    if (!readAll(fd, &keyLength, sizeof keyLength) || keyLength == 0 || keyLength > LongestKey) return false;
-    picture.key.assign(keyLength, '\0');
-    int32_t size[2] = {0, 0};
-    if (!readAll(fd, &picture.key[0], keyLength) || !readAll(fd, size, sizeof size)) return false;
-    picture.width = size[0];
-    picture.height = size[1];
-    return sizeIsKeepable(picture.width, picture.height);
 }
 
 std::string namedPictureFile(const std::string& directory, const char* name) { return directory + "/" + name; }
