@@ -39,6 +39,11 @@ void drawMesh(const Mesh& mesh) {
 
 void drawModel(const Model& model) {
     glEnable(GL_TEXTURE_2D);
+    drawModelParts(model);
+    glDisable(GL_TEXTURE_2D);
+}
+
+void drawModelParts(const Model& model) {
     for (const ModelPart& part : model.parts) {
         glBindTexture(GL_TEXTURE_2D, part.texture);
         glMatrixMode(GL_MODELVIEW);
@@ -48,5 +53,4 @@ void drawModel(const Model& model) {
         glMatrixMode(GL_MODELVIEW);
         glPopMatrix();
     }
-    glDisable(GL_TEXTURE_2D);
 }

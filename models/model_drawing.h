@@ -17,3 +17,5 @@ void drawMesh(const Mesh& mesh);
 // bound. Leaves GL_TEXTURE_2D disabled and the matrix mode GL_MODELVIEW; colour, material,
 // lighting, blending and depth state are the caller's.
 void drawModel(const Model& model);
+// The same for a caller that has texturing on and keeps it on: models drawn one after another.
+void drawModelParts(const Model& model);

@@ -334,10 +334,11 @@ void drawOverlay(World& w) {
 }
 
 // The drawing state of the entity pass where it differs from its resting state (blending off,
-// depth test and writes on, lighting off, smooth shading). A marker's state is left in place for
-// the next entity and only undone before a model or at the end of the pass: most entities are
-// markers in a row, and every switch of state costs the software renderer more than the marker.
-// The state at each draw is the same as when every entity sets and undoes its own.
+// depth test and writes on, lighting and texturing off, smooth shading). A marker's state, and a
+// model's (texturing and lighting on), is left in place for the next entity and only undone before
+// an entity of the other sort or at the end of the pass: entities come in runs of markers and of
+// models, and every switch of state costs the software renderer more than a small entity. The
+// state at each draw is the same as when every entity sets and undoes its own.
 //
 // Markers in a row that share their lighting are also one batch of triangles, placed in the
 // world here rather than each under a matrix of its own: every change of the matrix made the
@@ -347,7 +348,15 @@ struct EntityPass {
     bool lighting = false;     // lighting on
     bool emission = true;      // an emission other than none may be set
     bool batchOpen = false;    // inside glBegin(GL_TRIANGLES) with the markers so far
+    bool modelState = false;   // texturing and lighting on
 };
+
+void leaveModelState(EntityPass& pass) {
+    if (!pass.modelState) return;
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    pass.modelState = false;
+}
 
 void closeMarkerBatch(EntityPass& pass) {
     if (!pass.batchOpen) return;
@@ -369,8 +378,11 @@ void leaveMarkerState(EntityPass& pass) {
 void drawModelled(World& w, const Entity& e, EntityPass& pass) {
     leaveMarkerState(pass);
     const bool isGhost = &e == w.ghost.get();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_LIGHTING);
+    if (!pass.modelState) {
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_LIGHTING);
+        pass.modelState = true;
+    }
     if (isGhost) {
         // Drawn over everything and added to itself: a translucent, brighter echo of the cannon.
         glEnable(GL_BLEND);
@@ -383,11 +395,10 @@ void drawModelled(World& w, const Entity& e, EntityPass& pass) {
         const Rgba c = capsuleColour(e);
         glColor3f(c.r, c.g, c.b);
     }
-    drawModel(*e.model);
-    if (isGhost) drawModel(*e.model);
+    drawModelParts(*e.model);
+    if (isGhost) drawModelParts(*e.model);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
     glDepthMask(GL_TRUE);
 }
 
@@ -427,6 +438,7 @@ void placePyramid(const Placement& p, float radius, float apexHeight, const floa
 
 void drawMarker(const Entity& e, const Placement& placement, EntityPass& pass) {
     if (!pass.markerState) {
+        leaveModelState(pass);
         glDisable(GL_TEXTURE_2D);
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
@@ -575,12 +587,14 @@ void drawEntity(World& w, const Entity& e) {
     EntityPass pass;
     drawEntityInPass(w, e, pass);
     leaveMarkerState(pass);
+    leaveModelState(pass);
 }
 
 void drawEntities(World& w) {
     EntityPass pass;
     for (size_t i = 0; i < w.entities.size(); ++i) drawEntityInPass(w, *w.entities[i], pass);
     leaveMarkerState(pass);
+    leaveModelState(pass);
 }
 
 namespace {
@@ -616,6 +630,7 @@ void drawOneOfEverything(World& w, int width, int height) {
         drawEntityInPass(w, sample, pass);
     }
     leaveMarkerState(pass);
+    leaveModelState(pass);
 
     setOverlayState(width, height);
     drawText(w, 1.0f, 0.0f, 32.0f, "0");

@@ -406,45 +406,62 @@ struct PixelSpan {
     int32_t from = 0, to = 0;
 };
 
-// The pixels of a line that the letters' quads reach, widened by some pixels on every side: the
-// columns as runs that do not overlap (a pixel must be blended once), the rows as one run.
-std::vector<PixelSpan> columnRuns(const std::vector<GlyphQuad>& quads, int32_t widen) {
-    std::vector<PixelSpan> columns;
-    for (const GlyphQuad& q : quads) {
-        const PixelSpan s{static_cast<int32_t>(std::floor(std::min(q.x, q.x + q.w))) - widen,
-                          static_cast<int32_t>(std::ceil(std::max(q.x, q.x + q.w))) + widen};
-        columns.push_back(s);
-    }
-    std::sort(columns.begin(), columns.end(), [](const PixelSpan& a, const PixelSpan& b) { return a.from < b.from; });
-    std::vector<PixelSpan> runs;
-    for (const PixelSpan& s : columns) {
-        if (!runs.empty() && s.from <= runs.back().to)
-            runs.back().to = std::max(runs.back().to, s.to);
-        else
-            runs.push_back(s);
-    }
-    return runs;
+struct PixelBox {
+    PixelSpan columns, rows;
+};
+
+// The pixels a quad reaches, widened by some pixels on every side.
+PixelBox quadPixels(const GlyphQuad& q, int32_t widen) {
+    return {{static_cast<int32_t>(std::floor(std::min(q.x, q.x + q.w))) - widen,
+             static_cast<int32_t>(std::ceil(std::max(q.x, q.x + q.w))) + widen},
+            {static_cast<int32_t>(std::floor(std::min(q.y, q.y + q.h))) - widen,
+             static_cast<int32_t>(std::ceil(std::max(q.y, q.y + q.h))) + widen}};
 }
 
-PixelSpan rowRun(const std::vector<GlyphQuad>& quads, int32_t widen) {
-    float low = quads.front().y, high = quads.front().y;
+// Boxes that hold every pixel the letters' quads reach, widened by some pixels on every side, and
+// that do not overlap (a pixel must be blended once). Split where any quad begins or ends, each
+// stretch of columns gets the rows of the quads over it: a lower-case letter's glow is not shaded
+// up to the capitals' height, and a line's box is a third smaller.
+std::vector<PixelBox> coveredBoxes(const std::vector<GlyphQuad>& quads, int32_t widen) {
+    std::vector<PixelBox> reached;
+    std::vector<int32_t> edges;
     for (const GlyphQuad& q : quads) {
-        low = std::min({low, q.y, q.y + q.h});
-        high = std::max({high, q.y, q.y + q.h});
+        reached.push_back(quadPixels(q, widen));
+        edges.push_back(reached.back().columns.from);
+        edges.push_back(reached.back().columns.to);
     }
-    return {static_cast<int32_t>(std::floor(low)) - widen, static_cast<int32_t>(std::ceil(high)) + widen};
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<PixelBox> boxes;
+    for (size_t i = 0; i + 1 < edges.size(); ++i) {
+        const PixelSpan columns{edges[i], edges[i + 1]};
+        bool any = false;
+        PixelSpan rows;
+        for (const PixelBox& r : reached) {
+            if (r.columns.from >= columns.to || r.columns.to <= columns.from) continue;
+            rows = any ? PixelSpan{std::min(rows.from, r.rows.from), std::max(rows.to, r.rows.to)} : r.rows;
+            any = true;
+        }
+        if (!any) continue;
+        PixelBox* last = boxes.empty() ? nullptr : &boxes.back();
+        if (last && last->columns.to == columns.from && last->rows.from == rows.from && last->rows.to == rows.to)
+            last->columns.to = columns.to;
+        else
+            boxes.push_back({columns, rows});
+    }
+    return boxes;
 }
 
 // Rectangles of pixels, each corner with one coverage coordinate per shifted copy.
-void emitCoverageRuns(const std::vector<PixelSpan>& columns, PixelSpan rows, int32_t width, int32_t height,
-                      int32_t band, const float (*shifts)[2], int copies) {
+void emitCoverageBoxes(const std::vector<PixelBox>& boxes, int32_t width, int32_t height, int32_t band,
+                       const float (*shifts)[2], int copies) {
     const float wide = static_cast<float>(width + 2 * CoverageMargin);
     const float high = static_cast<float>(CoverageBands * (height + 2 * CoverageMargin));
     const float bandBottom = static_cast<float>(band * (height + 2 * CoverageMargin));
-    const float bottom = static_cast<float>(rows.from), top = static_cast<float>(rows.to);
     glBegin(GL_QUADS);
-    for (const PixelSpan& run : columns) {
-        const float left = static_cast<float>(run.from), right = static_cast<float>(run.to);
+    for (const PixelBox& box : boxes) {
+        const float left = static_cast<float>(box.columns.from), right = static_cast<float>(box.columns.to);
+        const float bottom = static_cast<float>(box.rows.from), top = static_cast<float>(box.rows.to);
         const float corners[4][2] = {{left, bottom}, {left, top}, {right, top}, {right, bottom}};
         for (const auto& corner : corners) {
             for (int i = 0; i < copies; ++i)
@@ -485,7 +502,7 @@ void showFromCoverage(const World& w, const GlowPicture& p, int32_t width, int32
     glColor4f(GlowOutline[0], GlowOutline[1], GlowOutline[2], 1.0f);
     glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
     const int32_t reach = static_cast<int32_t>(OutlineOffset);
-    emitCoverageRuns(columnRuns(quads, reach), rowRun(quads, reach), width, height, p.band, shifts, OutlineCopies);
+    emitCoverageBoxes(coveredBoxes(quads, reach), width, height, p.band, shifts, OutlineCopies);
     for (int i = OutlineCopies - 1; i > 0; --i) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -498,7 +515,7 @@ void showFromCoverage(const World& w, const GlowPicture& p, int32_t width, int32
     glColor4f(GlowLetters[0], GlowLetters[1], GlowLetters[2], 1.0f);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const float unshifted[1][2] = {{0.0f, 0.0f}};
-    emitCoverageRuns(columnRuns(quads, 0), rowRun(quads, 0), width, height, p.band, unshifted, 1);
+    emitCoverageBoxes(coveredBoxes(quads, 0), width, height, p.band, unshifted, 1);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D, w.fontTexture);
 }

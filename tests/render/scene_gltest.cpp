@@ -58,6 +58,31 @@ protected:
 
     void saveArtifact(const char* name) { saveBackBufferArtifact(name, Width, Height); }
 
+    // A camera over the first lanes, lit as the entity pass expects: for entities a few units
+    // above the field, 10 to 30 units along it.
+    void lookAtTheEntities() {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-0.1, 0.1, -0.075, 0.075, 0.25, 500.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(-20.0f, -3.0f, -25.0f);
+        glRotatef(-70.0f, 1.0f, 0.0f, 0.0f);
+        const float light[4] = {1.0f, -0.5f, 0.5f, 0.0f};
+        glLightfv(GL_LIGHT0, GL_POSITION, light);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_COLOR_MATERIAL);
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+
+    void stopLookingAtTheEntities() {
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_LIGHT0);
+        glDisable(GL_COLOR_MATERIAL);
+    }
+
     // A plain white picture to stand in for the Earth, so its tint shows as a grey level.
     uint32_t whitePicture() {
         const unsigned char white[4 * 4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
@@ -423,6 +448,62 @@ void drawMarkerUnderItsMatrix(const World& w, const Entity& e) {
     glPopMatrix();
 }
 
+// Models in a row keep their texturing and lighting on between them, as markers in a row keep
+// theirs: the frame must be the one drawn with every entity setting and undoing its own state,
+// pixel for pixel, in runs of each sort, with the glowing capsule and the ghost among the models.
+TEST_F(SceneGl, EntitiesInRunsLookAsEachDrawnAlone) {
+    startPlay();
+    buildAllModels(*w);
+    auto add = [&](EntityKind kind, const char* model, float x, float y, float z) {
+        EntityRef e = createEntity(kind, x, y, z);
+        if (model) e->model = findModel(*w, model);
+        addEntity(*w, e);
+        return e;
+    };
+    add(Enemy, "box", 5, 30, 0);
+    add(Enemy, "hemi", 5.5f, 28, 0.5f);  // overlapping the box
+    EntityRef capsule = add(Enemy, "pongball", 6, 26, 0);
+    capsule->type = Capsule;
+    capsule->powerup = SoulHarvester;
+    add(Shot, nullptr, 6, 27, 1);
+    add(Debris, nullptr, 6.5f, 27, 1);
+    add(Enemy, "arrow", 6.2f, 27, 0.5f);  // over the markers just drawn
+    add(Enemy, "box2", 7, 32, 0);
+    w->ghost = add(Scenery, "ghost", 6, 25, 0);
+    add(Debris, nullptr, 5, 29, 1);
+    for (const EntityRef& e : w->entities) ASSERT_TRUE(e->kind != Enemy || e->model);
+    w->powerupTimer[SoulHarvester] = 5;
+    w->powerupAge[SoulHarvester] = 1;
+
+    auto frame = [&](bool inOnePass) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        lookAtTheEntities();
+        glDisable(GL_BLEND);
+        if (inOnePass)
+            drawEntities(*w);
+        else
+            for (const EntityRef& e : w->entities) drawEntity(*w, *e);
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << (inOnePass ? "in one pass" : "one by one");
+        EXPECT_FALSE(glIsEnabled(GL_LIGHTING)) << (inOnePass ? "in one pass" : "one by one");
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        stopLookingAtTheEntities();
+        glFinish();
+        return frameRgba();
+    };
+    const std::vector<unsigned char> alone = frame(false);
+    const std::vector<unsigned char> inRuns = frame(true);
+    saveArtifact("scene_gl_entity_runs");
+    long lit = 0, differing = 0;
+    for (size_t i = 0; i < alone.size(); i += 4) {
+        lit += alone[i] + alone[i + 1] + alone[i + 2] > 0;
+        differing += alone[i] != inRuns[i] || alone[i + 1] != inRuns[i + 1] || alone[i + 2] != inRuns[i + 2];
+    }
+    EXPECT_GT(lit, 2000) << "the entities must be in view";
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(SceneGl, MarkersDrawnInOnePassLookAsEachUnderItsOwnMatrix) {
     // Turned every way, lit (shots) and unlit (debris), overlapping so that their order shows.
     for (int i = 0; i < 12; ++i) {
@@ -435,20 +516,7 @@ TEST_F(SceneGl, MarkersDrawnInOnePassLookAsEachUnderItsOwnMatrix) {
     auto frame = [&](bool inOnePass) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glFrustum(-0.1, 0.1, -0.075, 0.075, 0.25, 500.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glTranslatef(-20.0f, -3.0f, -25.0f);
-        glRotatef(-70.0f, 1.0f, 0.0f, 0.0f);
-        const float light[4] = {1.0f, -0.5f, 0.5f, 0.0f};
-        glLightfv(GL_LIGHT0, GL_POSITION, light);
-        glEnable(GL_LIGHT0);
-        glEnable(GL_COLOR_MATERIAL);
-        glEnable(GL_CULL_FACE);
-        glEnable(GL_DEPTH_TEST);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        lookAtTheEntities();
         if (inOnePass) {
             drawEntities(*w);
         } else {
@@ -467,9 +535,7 @@ TEST_F(SceneGl, MarkersDrawnInOnePassLookAsEachUnderItsOwnMatrix) {
             glDisable(GL_BLEND);
             glShadeModel(GL_SMOOTH);
         }
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_LIGHT0);
-        glDisable(GL_COLOR_MATERIAL);
+        stopLookingAtTheEntities();
         glFinish();
         return frameRgba();
     };

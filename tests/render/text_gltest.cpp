@@ -45,17 +45,26 @@ uint32_t makeFont(int opaqueRows) {
 
 // A strip of 64 cells of 32 x 64 texels whose ink is a smaller box in the middle of each cell
 // (columns 10 to 21, rows 16 to 47) with alpha varying over it, so that blended copies of a glyph
-// overlap at many strengths and most of a cell is clear, as in the game's font.
+// overlap at many strengths and most of a cell is clear, as in the game's font. With mixed
+// heights, two cells in three hold a shorter box, one at the bottom of the others' rows and one
+// at their top, as letters of a real font stand at different heights.
 constexpr int ShadedCellWide = 32, ShadedCellHigh = 64;
 constexpr int InkLeft = 10, InkRight = 22, InkTop = 16, InkBottom = 48;
 
-uint32_t makeShadedFont() {
+bool shadedInk(int x, int y, bool mixedHeights) {
+    const int inCell = x % ShadedCellWide, cell = x / ShadedCellWide;
+    const int top = mixedHeights && cell % 3 == 1 ? InkTop + 16 : InkTop;
+    const int bottom = mixedHeights && cell % 3 == 2 ? InkBottom - 12 : InkBottom;
+    return inCell >= InkLeft && inCell < InkRight && y >= top && y < bottom;
+}
+
+uint32_t makeShadedFont(bool mixedHeights = false) {
     const int width = 64 * ShadedCellWide, height = ShadedCellHigh;
     std::vector<uint8_t> rgba;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const int inCell = x % ShadedCellWide;
-            const bool ink = inCell >= InkLeft && inCell < InkRight && y >= InkTop && y < InkBottom;
+            const bool ink = shadedInk(x, y, mixedHeights);
             for (int c = 0; c < 3; ++c) rgba.push_back(255);
             rgba.push_back(static_cast<uint8_t>(ink ? 40 + (inCell * 23 + y * 11) % 215 : 0));
         }
@@ -232,7 +241,7 @@ TEST_F(Text, StillGlowShowsTheSamePixelsAsTheGlowDrawnDirectly) {
 // drawn before it, within the rounding of blending the outline once instead of eight times;
 // whether its coverage was drawn ahead or not; and it leaves the drawing state as the copies do.
 TEST_F(Text, GlowShowsThePixelsOfItsNineCopies) {
-    w->fontTexture = makeShadedFont();
+    w->fontTexture = makeShadedFont(true);  // the glow is shaded over each letter's own height
     measureGlyphInk(*w);
     const GlowText cases[] = {
         // text          scale  x       y               alpha
