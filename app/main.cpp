@@ -250,9 +250,10 @@ struct StartupThreads {
 void tuneMemory() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
 
 // Once everything is loaded, what the frames allocate and free again stays in the heap: the
-// renderer's vertex buffers of a frame (half a megabyte for a batch of markers) were mapped and
-// unmapped every few frames, and the top of the heap given back and taken again several times a
-// frame, each time with its pages faulted in and zeroed anew on the drawing thread.
+// renderer's buffer for the vertices drawn between glBegin and glEnd (half a megabyte, which the
+// lane field fills) was mapped and unmapped every few frames, and the top of the heap given back
+// and taken again several times a frame, each time with its pages faulted in and zeroed anew on
+// the drawing thread.
 void keepFrameBlocksInHeap() {
     mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
