@@ -30,6 +30,16 @@ bool focused = false;
 
 void onFocus(GLFWwindow*, int gained) { focused = gained == GLFW_TRUE; }
 
+// The window's size as its events last said, likewise: a frame asks for it several times, and
+// each answer from the X server was a wait for that process to be scheduled, which on two
+// processors busy with the frame's rasterizing held the drawing up.
+int windowWidth = 0, windowHeight = 0;
+
+void onWindowSize(GLFWwindow*, int width, int height) {
+    windowWidth = width;
+    windowHeight = height;
+}
+
 void onCursorEnter(GLFWwindow*, int entered) {
     if (entered && pointerIsCaptured()) captured.enterPending = true;
 }
@@ -53,6 +63,8 @@ void setPlatformWindow(GLFWwindow* window) {
     glfwGetCursorPos(window, &captured.x, &captured.y);
     focused = glfwGetWindowAttrib(window, GLFW_FOCUSED);
     glfwSetWindowFocusCallback(window, onFocus);
+    glfwGetWindowSize(window, &windowWidth, &windowHeight);
+    glfwSetWindowSizeCallback(window, onWindowSize);
     glfwSetCursorEnterCallback(window, onCursorEnter);
     glfwSetCursorPosCallback(window, onCursorPos);
 }
@@ -138,8 +150,8 @@ void writePointer(int x, int y) {
 }
 
 void readWindowSize(int& width, int& height) {
-    width = height = 0;
-    if (gameWindow) glfwGetWindowSize(gameWindow, &width, &height);
+    width = gameWindow ? windowWidth : 0;
+    height = gameWindow ? windowHeight : 0;
 }
 
 // A steady clock of our own rather than GLFW's timer: start-up work on other threads reads it
