@@ -249,16 +249,6 @@ struct StartupThreads {
 // and back to the system when freed, instead of staying in the heap for the whole run.
 void tuneMemory() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
 
-// Once everything is loaded, what the frames allocate and free again stays in the heap: the
-// renderer's buffer for the vertices drawn between glBegin and glEnd (half a megabyte, which the
-// lane field fills) was mapped and unmapped every few frames, and the top of the heap given back
-// and taken again several times a frame, each time with its pages faulted in and zeroed anew on
-// the drawing thread.
-void keepFrameBlocksInHeap() {
-    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
-}
-
 // The game reads keys, never text, so it has no use for the X input method's table of compose
 // sequences (dead keys and the like), which GLFW's start-up would otherwise parse from the locale's
 // Compose file: some six thousand lines, the longest part of glfwInit. An empty table leaves every
@@ -293,7 +283,6 @@ void finishLoading(World& w) {
     keepNewPictures(w);
     dropPicturesDecodedAhead();
     malloc_trim(0);  // hand back what loading left free in the heap
-    keepFrameBlocksInHeap();
 }
 
 }  // namespace
