@@ -448,6 +448,25 @@ void drawMarkerUnderItsMatrix(const World& w, const Entity& e) {
     glPopMatrix();
 }
 
+// How a frame differs from a reference frame (RGBA rows): the pixels lit in the reference, the
+// pixels that differ, and the largest difference of one colour channel.
+struct FrameDifference {
+    long lit = 0, differing = 0;
+    int largest = 0;
+};
+
+FrameDifference frameDifference(const std::vector<unsigned char>& reference, const std::vector<unsigned char>& drawn) {
+    FrameDifference d;
+    for (size_t i = 0; i + 3 < reference.size() && i + 3 < drawn.size(); i += 4) {
+        if (reference[i] + reference[i + 1] + reference[i + 2] > 0) ++d.lit;
+        int here = 0;
+        for (size_t c = 0; c < 3; ++c) here = std::max(here, std::abs(drawn[i + c] - reference[i + c]));
+        if (here > 0) ++d.differing;
+        d.largest = std::max(d.largest, here);
+    }
+    return d;
+}
+
 // Models in a row keep their texturing and lighting on between them, as markers in a row keep
 // theirs: the frame must be the one drawn with every entity setting and undoing its own state,
 // pixel for pixel, in runs of each sort, with the glowing capsule and the ghost among the models.
@@ -495,13 +514,9 @@ TEST_F(SceneGl, EntitiesInRunsLookAsEachDrawnAlone) {
     const std::vector<unsigned char> alone = frame(false);
     const std::vector<unsigned char> inRuns = frame(true);
     saveArtifact("scene_gl_entity_runs");
-    long lit = 0, differing = 0;
-    for (size_t i = 0; i < alone.size(); i += 4) {
-        lit += alone[i] + alone[i + 1] + alone[i + 2] > 0;
-        differing += alone[i] != inRuns[i] || alone[i + 1] != inRuns[i + 1] || alone[i + 2] != inRuns[i + 2];
-    }
-    EXPECT_GT(lit, 2000) << "the entities must be in view";
-    EXPECT_EQ(differing, 0);
+    const FrameDifference d = frameDifference(alone, inRuns);
+    EXPECT_GT(d.lit, 2000) << "the entities must be in view";
+    EXPECT_EQ(d.differing, 0);
 }
 
 TEST_F(SceneGl, MarkersDrawnInOnePassLookAsEachUnderItsOwnMatrix) {
@@ -542,19 +557,11 @@ TEST_F(SceneGl, MarkersDrawnInOnePassLookAsEachUnderItsOwnMatrix) {
     const std::vector<unsigned char> reference = frame(false);
     const std::vector<unsigned char> drawn = frame(true);
     saveArtifact("scene_gl_markers");
-    long lit = 0, differing = 0;
-    int largest = 0;
-    for (size_t i = 0; i < drawn.size(); i += 4) {
-        if (reference[i] + reference[i + 1] + reference[i + 2] > 0) ++lit;
-        int here = 0;
-        for (size_t c = 0; c < 3; ++c) here = std::max(here, std::abs(drawn[i + c] - reference[i + c]));
-        if (here > 0) ++differing;
-        largest = std::max(largest, here);
-    }
-    EXPECT_GT(lit, 2000) << "the markers must be in view";
+    const FrameDifference d = frameDifference(reference, drawn);
+    EXPECT_GT(d.lit, 2000) << "the markers must be in view";
     // Placed by the drawing thread instead of the renderer, a corner may land a rounding step away.
-    EXPECT_LE(largest, 2) << differing << " pixels differ";
-    EXPECT_LT(differing, lit / 100) << largest;
+    EXPECT_LE(d.largest, 2) << d.differing << " pixels differ";
+    EXPECT_LT(d.differing, d.lit / 100) << d.largest;
 }
 
 }  // namespace
