@@ -2,7 +2,6 @@
 // loop until Escape, the window's closing or "Exit".
 #include <GLFW/glfw3.h>
 #include <malloc.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -254,29 +253,6 @@ void tuneMemory() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
 // Compose file: some six thousand lines, the longest part of glfwInit. An empty table leaves every
 // key press as it was. Set before any other thread runs, since setenv may not race getenv.
 void skipComposeTable() { setenv("XCOMPOSEFILE", "/dev/null", 1); }
-
-// Mesa's software renderer starts one rasterizing thread per processor the game may run on, and
-// the count sets how finely each frame is shared out, not how much there is to draw:
-//   - On two processors that is too few to share them with the game's own thread and the X
-//     server: a rasterizer that loses its processor holds up its whole half of the frame. There
-//     the tutorial ran at 55 frames a second with two threads and at 60 with four, at the same
-//     CPU a frame.
-//   - On five or more, two have processors to themselves beside the game's thread and the X
-//     server, and every thread more costs CPU in handing work over for no frame sooner: on 15
-//     processors the tutorial took 163 to 166 % of a core with llvmpipe's own 15 threads, 135 to
-//     147 % with four and 117 to 133 % with two, every frame on time with each.
-//   - On three or four the count made no difference beyond the runs' scatter.
-// A count the user set stands; only that renderer reads it. Set before any other thread runs,
-// like the compose table.
-void chooseRendererThreads() {
-    if (std::getenv("LP_NUM_THREADS")) return;
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-    const int processors = CPU_COUNT(&allowed);
-    if (processors == 2) setenv("LP_NUM_THREADS", "4", 1);
-    if (processors >= 5) setenv("LP_NUM_THREADS", "2", 1);
-}
 
 // What the first frames do not need, loaded once two are on screen, or before any frame that
 // leaves the menu: the model textures and the models. Once. Not after the first frame: the

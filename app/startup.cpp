@@ -1,7 +1,10 @@
 // Start-up in its fixed order and the frame step, free of any window library so tests can run it.
 #include "app/startup.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -155,4 +158,14 @@ float nextFrameStep(World& w, double now) {
 
 void paceNextSwap(FramePace& pace, double swapReturned) {
     pace.deadline = std::max(pace.deadline + pace.period, swapReturned + pace.period * (1 - SwapLead));
+}
+
+void chooseRendererThreads() {
+    if (std::getenv("LP_NUM_THREADS")) return;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    const int processors = CPU_COUNT(&allowed);
+    if (processors == 2) setenv("LP_NUM_THREADS", "4", 1);
+    if (processors >= 5) setenv("LP_NUM_THREADS", "2", 1);
 }

@@ -19,6 +19,22 @@ CommandLine readOptions(World& w, int argc, const char* const* argv);
 // with a hint on `err`, and returns the exit status (0, or 2 for an unknown option; 1 if the
 // text could not be written).
 int answerCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err);
+
+// Mesa's software renderer starts one rasterizing thread per processor the game may run on, and
+// the count sets how finely each frame is shared out, not how much there is to draw:
+//   - On two processors that is too few to share them with the game's own thread and the X
+//     server: a rasterizer that loses its processor holds up its whole half of the frame. There
+//     the tutorial ran at 55 frames a second with two threads and at 60 with four, at the same
+//     CPU a frame.
+//   - On five or more, two have processors to themselves beside the game's thread and the X
+//     server, and every thread more costs CPU in handing work over for no frame sooner: on 15
+//     processors the tutorial took 163 to 166 % of a core with llvmpipe's own 15 threads, 135 to
+//     147 % with four and 117 to 133 % with two, every frame on time with each.
+//   - On three or four the count made no difference beyond the runs' scatter.
+// A count the user set stands; only that renderer reads it. Call before any other thread runs
+// (setenv may not race getenv) and before the window opens. The drawing benchmarks take the same.
+void chooseRendererThreads();
+
 // Seeds the generator, starts MIDI and gives the channels their instruments.
 void startGame(World& w, uint32_t seed);
 // The sound half of that: starts MIDI and gives the channels their instruments. It touches only

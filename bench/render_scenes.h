@@ -31,10 +31,12 @@ inline void findPictures() {
 }
 
 // One visible 1024x768 window for the whole run, with the game's buffers (RGBA 8/8/8/8, 32-bit
-// depth) and no waiting for a refresh on swap; none when there is no display.
+// depth) and no waiting for a refresh on swap; none when there is no display. The software
+// renderer gets the game's count of rendering threads, so the frames cost what the game's do.
 inline GLFWwindow* window() {
     static GLFWwindow* made = [] {
         findPictures();
+        chooseRendererThreads();
         if (!glfwInit()) return static_cast<GLFWwindow*>(nullptr);
         GLFWwindow* w = createGameWindow(nullptr);  // the game's own window, hints and context
         if (w) {
