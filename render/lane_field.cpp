@@ -34,6 +34,15 @@ int oldestRipple(const World& w) {
     return oldest;
 }
 
+// The ring's front moves out at 96 units/s (phase 0 at d = 96 age) and it has rung out 60 units
+// behind it (phase 15). Once the rung-out edge is past the reach, the ripple adds nothing
+// anywhere: that is most of its five seconds. Both shortcuts keep a margin far above float
+// rounding, so every point they skip is one the full sum gives 0 for.
+constexpr float FrontSpeed = 96.0f;
+constexpr float RungOutAge = (15.0f + 0.25f * RippleReach) / 24.0f * 1.001f;
+
+bool rungOutEverywhere(const Ripple& r) { return r.age > RungOutAge; }
+
 float rippleAt(const Ripple& r, float px, float py) {
     const float dx = r.x - px;
     const float dy = r.y - py;
@@ -41,6 +50,8 @@ float rippleAt(const Ripple& r, float px, float py) {
     if (across <= 0.0f) return 0.0f;
     const float squared = dx * dx + dy * dy;
     if (squared >= RippleReach * RippleReach) return 0.0f;  // the distance fade is 0 there
+    const float frontReach = FrontSpeed * r.age;
+    if (squared > frontReach * frontReach * 1.001f) return 0.0f;  // not reached yet: no root needed
     const float d = std::sqrt(squared);
     const float phase = 24.0f * r.age - 0.25f * d;
     const float front = phase / 15.0f;  // 0 where the ring's front is, 1 once it has rung out
@@ -84,7 +95,8 @@ void ageRipples(World& w, float dt) {
 
 float rippleHeight(const World& w, float x, float y) {
     float height = 0.0f;
-    for (int i = 0; i < w.rippleCount; ++i) height += rippleAt(w.ripples[i], x, y);
+    for (int i = 0; i < w.rippleCount; ++i)
+        if (!rungOutEverywhere(w.ripples[i])) height += rippleAt(w.ripples[i], x, y);
     return height;
 }
 

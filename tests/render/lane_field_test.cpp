@@ -115,6 +115,51 @@ TEST(Ripples, HeightOfOneRingAtAPoint) {
     }
 }
 
+// The ring worked out in full at every point, with no shortcut: what the surface must equal.
+float fullRipple(const Ripple& r, float px, float py) {
+    const float dx = r.x - px, dy = r.y - py;
+    const float across = 1.0f - std::fabs(dx) / 30.0f;
+    if (across <= 0.0f) return 0.0f;
+    const float squared = dx * dx + dy * dy;
+    if (squared >= 140.0f * 140.0f) return 0.0f;
+    const float d = std::sqrt(squared);
+    const float phase = 24.0f * r.age - 0.25f * d;
+    const float front = phase / 15.0f;
+    if (front <= 0.0f || front >= 1.0f) return 0.0f;
+    const float nearness = 1.0f - d / 140.0f;
+    const float ringing = 1.0f - front;
+    const float passing = ringing * ringing * ringing;
+    const float smooth = across * across * (3.0f - 2.0f * across);
+    return smooth * 1.5f * std::sin(-phase) * r.strength * nearness * passing;
+}
+
+TEST(Ripples, HeightIsExactlyTheFullSumAtTheFrontTheRungOutEdgeAndAllAround) {
+    auto w = freshWorld();
+    w->rippleCount = 1;
+    int compared = 0, nonZero = 0;
+    for (float age = 0.0f; age <= 5.0f; age += 0.0137f) {
+        const Ripple r{3.0f, 7.0f, age, 1.5f};
+        w->ripples[0] = r;
+        // Points straddling the front (d = 96 age) and the rung-out edge (d = 96 age - 60) closely,
+        // and a coarse grid over the rest.
+        std::vector<float> distances;
+        for (float edge : {96.0f * age, 96.0f * age - 60.0f})
+            for (float off : {-0.01f, -1e-4f, 0.0f, 1e-4f, 0.01f}) distances.push_back(edge + off);
+        for (float d = 0.0f; d < 150.0f; d += 3.7f) distances.push_back(d);
+        for (float d : distances) {
+            if (d < 0.0f) continue;
+            for (float turn : {0.0f, 0.3f, 1.1f, 2.5f, 3.9f}) {
+                const float px = r.x + d * std::sin(turn), py = r.y + d * std::cos(turn);
+                const float full = fullRipple(r, px, py);
+                ASSERT_EQ(rippleHeight(*w, px, py), full) << "age " << age << " at (" << px << ", " << py << ")";
+                ++compared;
+                nonZero += full != 0.0f;
+            }
+        }
+    }
+    EXPECT_GT(nonZero, 1000) << "of " << compared;  // the points do reach into the rings
+}
+
 TEST(Ripples, HeightIsTheSumOfTheLiveRingsAndZeroWithoutAny) {
     auto w = freshWorld();
     EXPECT_EQ(rippleHeight(*w, 10.0f, 20.0f), 0.0f);
