@@ -34,28 +34,38 @@ int oldestRipple(const World& w) {
     return oldest;
 }
 
-// The ring's front moves out at 96 units/s (phase 0 at d = 96 age) and it has rung out 60 units
-// behind it (phase 15). Once the rung-out edge is past the reach, the ripple adds nothing
-// anywhere: that is most of its five seconds. Both shortcuts keep a margin far above float
-// rounding, so every point they skip is one the full sum gives 0 for.
+// The ring's front moves out at 96 units/s (phase 0 at d = 96 age), and 60 units behind it the
+// ring has rung out (phase 15). Most points of the field lie outside that band, so they are
+// turned away by their squared distance before any root or division; and once the rung-out
+// edge is past the reach the ripple adds nothing anywhere, which is most of its five seconds.
+// Each shortcut keeps a margin (0.01 units, against float rounding under 0.0001 at these
+// sizes), so every point it turns away is one the full formula gives 0 for.
 constexpr float FrontSpeed = 96.0f;
+constexpr float RingWidth = 60.0f;
+constexpr float ShortcutMargin = 0.01f;
 constexpr float RungOutAge = (15.0f + 0.25f * RippleReach) / 24.0f * 1.001f;
 
 bool rungOutEverywhere(const Ripple& r) { return r.age > RungOutAge; }
 
+bool outsideTheRing(const Ripple& r, float squared) {
+    const float outer = FrontSpeed * r.age + ShortcutMargin;  // not reached yet beyond this
+    if (squared > outer * outer) return true;
+    const float inner = FrontSpeed * r.age - RingWidth - ShortcutMargin;  // rung out within this
+    return inner > 0.0f && squared < inner * inner;
+}
+
 float rippleAt(const Ripple& r, float px, float py) {
     const float dx = r.x - px;
     const float dy = r.y - py;
-    const float across = 1.0f - std::fabs(dx) / RippleAcross;
-    if (across <= 0.0f) return 0.0f;
+    if (std::fabs(dx) >= RippleAcross) return 0.0f;  // the fade across is 0 from there
     const float squared = dx * dx + dy * dy;
     if (squared >= RippleReach * RippleReach) return 0.0f;  // the distance fade is 0 there
-    const float frontReach = FrontSpeed * r.age;
-    if (squared > frontReach * frontReach * 1.001f) return 0.0f;  // not reached yet: no root needed
+    if (outsideTheRing(r, squared)) return 0.0f;
+    const float across = 1.0f - std::fabs(dx) / RippleAcross;
     const float d = std::sqrt(squared);
     const float phase = 24.0f * r.age - 0.25f * d;
     const float front = phase / 15.0f;  // 0 where the ring's front is, 1 once it has rung out
-    // Not reached yet by the front (moving out at 96 units/s), or rung out behind it.
+    // Not reached yet by the front, or rung out behind it.
     if (front <= 0.0f || front >= 1.0f) return 0.0f;
     const float nearness = 1.0f - d / RippleReach;
     const float ringing = 1.0f - front;

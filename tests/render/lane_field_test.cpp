@@ -156,6 +156,13 @@ TEST(Ripples, HeightIsExactlyTheFullSumAtTheFrontTheRungOutEdgeAndAllAround) {
                 nonZero += full != 0.0f;
             }
         }
+        // And points in the middle of the ring straddling the fade across (0 from 30 units).
+        const float mid = 96.0f * age - 30.0f;
+        if (mid < 31.0f) continue;
+        for (float across : {29.9f, 29.99f, 29.9999f, std::nextafter(30.0f, 0.0f), 30.0f, 30.0001f}) {
+            const float px = r.x + across, py = r.y + std::sqrt(mid * mid - across * across);
+            ASSERT_EQ(rippleHeight(*w, px, py), fullRipple(r, px, py)) << "age " << age << " at " << across << " across";
+        }
     }
     EXPECT_GT(nonZero, 1000) << "of " << compared;  // the points do reach into the rings
 }
