@@ -43,14 +43,15 @@ int oldestRipple(const World& w) {
 constexpr float FrontSpeed = 96.0f;
 constexpr float RingWidth = 60.0f;
 constexpr float ShortcutMargin = 0.01f;
-constexpr float RungOutAge = (15.0f + 0.25f * RippleReach) / 24.0f * 1.001f;
 
-bool rungOutEverywhere(const Ripple& r) { return r.age > RungOutAge; }
+float rungOutWithin(const Ripple& r) { return FrontSpeed * r.age - RingWidth - ShortcutMargin; }
+
+bool rungOutEverywhere(const Ripple& r) { return rungOutWithin(r) >= RippleReach; }
 
 bool outsideTheRing(const Ripple& r, float squared) {
     const float outer = FrontSpeed * r.age + ShortcutMargin;  // not reached yet beyond this
     if (squared > outer * outer) return true;
-    const float inner = FrontSpeed * r.age - RingWidth - ShortcutMargin;  // rung out within this
+    const float inner = rungOutWithin(r);
     return inner > 0.0f && squared < inner * inner;
 }
 
