@@ -7,6 +7,7 @@
 // Opens the file named by BEATLANES_FRAME_FILE, if set; one line on standard error if it cannot.
 void startFrameReport();
 // After each buffer swap: one line, rewritten in place,
-// "frame <n> song <seconds> beat <index> menu <0|1> lead <ms> clock <ms>", the clock being the
-// moment the frame's step ended, in milliseconds of the song recording's clock.
+// "frame <n> song <seconds> beat <index> menu <0|1> lead <ms> clock <ms> end <n>", the clock being
+// the moment the frame's step ended, in milliseconds of the song recording's clock. A line whose
+// two frame numbers differ was read while it was being rewritten.
 void reportShownFrame(const World& w, long frame);

@@ -194,8 +194,14 @@ Frame = collections.namedtuple("Frame", "number song beat menu lead clock")
 
 
 def parse_frame(line):
+    """The frame of one line, or None for a line read while the game was rewriting it: its start
+    and its end then come from two frames, and its two frame numbers differ. (Reads of a file do
+    not wait for a write to it: here, a program reading such a line while another rewrote it
+    without pause got 237 torn lines in two million reads. Taken as one frame, a torn line puts a
+    frame's clock a frame early, and the notes of the next step off their beat.)"""
     f = line.split()
-    if len(f) != 12 or f[0] != "frame" or f[10] != "clock" or not line.endswith("\n"):
+    if len(f) != 14 or f[0] != "frame" or f[10] != "clock" or f[12] != "end" or f[13] != f[1] \
+            or not line.endswith("\n"):
         return None
     return Frame(int(f[1]), 1000 * float(f[3]), int(f[5]), f[7] == "1", float(f[9]), float(f[11]))
 
@@ -213,11 +219,18 @@ class Frames:
         self.thread.start()
 
     def read(self):
+        """The frame in the report now. The game rewrites the line with one write, but a read can
+        still meet a write halfway (on ext4, about one read in ten thousand of a line being
+        rewritten all the time came back with the new frame's start and the old one's clock), so a
+        line counts only when two reads in a row agree."""
         try:
             with open(self.path) as f:
-                return parse_frame(f.read())
+                first = f.read()
+                f.seek(0)
+                second = f.read()
         except OSError:
             return None
+        return parse_frame(first) if first == second else None
 
     def _follow(self):
         while self.running:
@@ -346,11 +359,23 @@ class Timeline:
         notes after, and on a busy machine its thread may lose the processor in between, so that
         moment lies anywhere from the frame's clock to the next frame's. If this tick lies in such
         a frame, more than the lead after the frame before it, and the beat fell in the frame's
-        step, returns how much of the song the step held (ms)."""
-        i = bisect.bisect_right(self.clocks, tick) - 1
+        step, returns how much of the song the step held (ms).
+
+        The recording rounds to the nearest millisecond: a note sent a few microseconds after its
+        frame read the clock can be stamped up to half a millisecond before that clock, so both
+        frames whose time the tick may stand for are asked."""
+        for i in sorted({bisect.bisect_right(self.clocks, tick + edge) - 1 for edge in (-0.5, 0.5)}):
+            held = self._slipped_in(i, tick, beat)
+            if held is not None:
+                self.slips += 1
+                return held
+        return None
+
+    def _slipped_in(self, i, tick, beat):
+        """How much of the song frame i's step held, if the note at tick was sent late in it."""
         if i < 1 or i + 1 >= len(self.frames):
             return None
-        a, b, c = self.frames[i - 1], self.frames[i], self.frames[i + 1]   # b.clock <= tick < c.clock
+        a, b, c = self.frames[i - 1], self.frames[i], self.frames[i + 1]   # b.clock <= sent < c.clock
         # Every frame seen around it, and more than the lead since the frame before (the
         # recording counts whole milliseconds).
         if b.number != a.number + 1 or c.number != b.number + 1 or tick + 1 - a.clock <= b.lead:
@@ -359,7 +384,6 @@ class Timeline:
         beats = range(first, math.floor((b.song - self.phase + GRID_SLACK_MS) / BEAT_MS) + 1)
         if beat is not None and beat not in beats or not beats:
             return None
-        self.slips += 1
         return b.song - a.song
 
     def beats(self, tick):
@@ -832,7 +856,7 @@ class Run:
             subprocess.run(["xwd", "-root", "-silent"], check=True, stdout=out)
         return path
 
-    def cleanup(self):
+    def cleanup(self, failed=False):
         if self.input:
             self.input.close()
         for game in self.games:
@@ -845,10 +869,27 @@ class Run:
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait()
+        if failed:
+            self.keep_evidence()
         if os.environ.get("E2E_KEEP"):
             print("kept " + self.dir)
         else:
             shutil.rmtree(self.dir, ignore_errors=True)
+
+    # What a failed run leaves that tells what happened, small enough to keep from every run: the
+    # frames seen, the song recordings, the games' output. Not the screenshots or the WAVs.
+    EVIDENCE = (".seen", ".frames", ".mid", ".out", ".err", ".log")
+
+    def keep_evidence(self):
+        """Copies the failed run's evidence to $BUILD_DIR/artifacts/failed_<scenario>."""
+        kept = os.path.join(artifacts_dir(), "failed_" + self.name)
+        shutil.rmtree(kept, ignore_errors=True)
+        os.makedirs(kept)
+        for name in os.listdir(self.dir):
+            path = os.path.join(self.dir, name)
+            if name.endswith(self.EVIDENCE) and os.path.isfile(path):
+                shutil.copy(path, kept)
+        print("the run's frames, recordings and output are kept in " + kept, file=sys.stderr)
 
     def report(self):
         for game in self.games:
@@ -869,9 +910,11 @@ def main(scenarios):
     # ctest's timeout ends a test with SIGTERM: the games and the display go with it.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     status = 0
+    failed = True
     try:
         result = scenarios["scenario_" + sys.argv[1]](run)
         print("%s passed%s" % (sys.argv[1], ": " + result if isinstance(result, str) else ""))
+        failed = False
     except Failure as failure:
         print("FAIL: %s" % failure, file=sys.stderr)
         run.report()
@@ -879,11 +922,12 @@ def main(scenarios):
     except Skip as skip:
         print("SKIPPED: %s" % skip)
         status = 77
+        failed = False
     except BaseException:
         run.report()
         raise
     finally:
-        run.cleanup()
+        run.cleanup(failed)
     sys.exit(status)
 
 
