@@ -24,7 +24,8 @@
 #   bench/startup_bench.sh [BINARY [DATA_DIR [BARE_WINDOW]]]
 #       (defaults: build-bench/beatlanes, its data/, build-bench/bench/bare_window)
 #   BEATLANES_BENCH_STARTS (5), BEATLANES_BENCH_WINDOWS (5): starts, and CPU windows of 2 s;
-#   BEATLANES_BENCH_CPU=0: start-up and memory only.
+#   BEATLANES_BENCH_CPU=0: start-up and memory only;
+#   BEATLANES_BENCH_LATER (45): seconds into each game of the second set of CPU windows, 0 for none.
 #   BEATLANES_BENCH_BEFORE=BINARY: a second build of the game (say, before a change), started in
 #   the same rotation with sound and without, so that the two are measured under the same load;
 #   with the data/ beside it where there is one.
@@ -253,17 +254,28 @@ cpu_windows "game, pointer moving on the menu"
 kill "$mover" 2>/dev/null || true; wait "$mover" 2>/dev/null || true
 finish
 # Once it has the focus the game puts the pointer on its first item, "Tutorial"; "Play" lies 60
-# pointer units below it. A game of each, from a fresh start, measured from 3 s in.
+# pointer units below it. A game of each, from a fresh start, measured from 3 s in and again from
+# $later s in, where more is on screen at once (the waves are random, so these vary more).
+later=${BEATLANES_BENCH_LATER:-45}
 for what in play tutorial; do
   start game
   first_frame_ms >/dev/null
   pause 1
   [ "$what" = play ] && xdotool mousemove_relative -- 0 60
   pause 0.3; xdotool click 1
+  now_ns clicked
   pause 3
   now_ns from
   cpu_windows "game, $what"
   echo "frame intervals, $what: $(frame_intervals "$from")"
+  if [ "$later" -gt 0 ]; then
+    now_ns now
+    rest_ms=$((later * 1000 - (now - clicked) / 1000000))
+    [ "$rest_ms" -gt 0 ] && pause "$((rest_ms / 1000)).$(printf '%03d' $((rest_ms % 1000)))"
+    now_ns from
+    cpu_windows "game, $what, from ${later} s in"
+    echo "frame intervals, $what from ${later} s in: $(frame_intervals "$from")"
+  fi
   finish
 done
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
