@@ -219,18 +219,11 @@ class Frames:
         self.thread.start()
 
     def read(self):
-        """The frame in the report now. The game rewrites the line with one write, but a read can
-        still meet a write halfway (on ext4, about one read in ten thousand of a line being
-        rewritten all the time came back with the new frame's start and the old one's clock), so a
-        line counts only when two reads in a row agree."""
         try:
             with open(self.path) as f:
-                first = f.read()
-                f.seek(0)
-                second = f.read()
+                return parse_frame(f.read())
         except OSError:
             return None
-        return parse_frame(first) if first == second else None
 
     def _follow(self):
         while self.running:
