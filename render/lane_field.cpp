@@ -34,14 +34,17 @@ int oldestRipple(const World& w) {
     return oldest;
 }
 
-// The ring's front moves out at 96 units/s (phase 0 at d = 96 age), and 60 units behind it the
-// ring has rung out (phase 15). Most points of the field lie outside that band, so they are
-// turned away by their squared distance before any root or division; and once the rung-out
-// edge is past the reach the ripple adds nothing anywhere, which is most of its five seconds.
-// Each shortcut keeps a margin (0.01 units, against float rounding under 0.0001 at these
-// sizes), so every point it turns away is one the full formula gives 0 for.
-constexpr float FrontSpeed = 96.0f;
-constexpr float RingWidth = 60.0f;
+// A ring's phase at distance d is 24 age - 0.25 d: its front (phase 0) moves out at 96 units/s,
+// and 60 units behind it (phase 15) the ring has rung out. Most points of the field lie outside
+// that band, so they are turned away by their squared distance before any root or division; and
+// once the rung-out edge is past the reach the ripple adds nothing anywhere, which is most of its
+// five seconds. Each shortcut keeps a margin (0.01 units, against float rounding under 0.0001 at
+// these sizes), so every point it turns away is one the full formula gives 0 for.
+constexpr float PhasePerSecond = 24.0f;
+constexpr float PhasePerUnit = 0.25f;
+constexpr float RingPhases = 15.0f;
+constexpr float FrontSpeed = PhasePerSecond / PhasePerUnit;
+constexpr float RingWidth = RingPhases / PhasePerUnit;
 constexpr float ShortcutMargin = 0.01f;
 
 float rungOutWithin(const Ripple& r) { return FrontSpeed * r.age - RingWidth - ShortcutMargin; }
@@ -64,8 +67,8 @@ float rippleAt(const Ripple& r, float px, float py) {
     if (outsideTheRing(r, squared)) return 0.0f;
     const float across = 1.0f - std::fabs(dx) / RippleAcross;
     const float d = std::sqrt(squared);
-    const float phase = 24.0f * r.age - 0.25f * d;
-    const float front = phase / 15.0f;  // 0 where the ring's front is, 1 once it has rung out
+    const float phase = PhasePerSecond * r.age - PhasePerUnit * d;
+    const float front = phase / RingPhases;  // 0 where the ring's front is, 1 once it has rung out
     // Not reached yet by the front, or rung out behind it.
     if (front <= 0.0f || front >= 1.0f) return 0.0f;
     const float nearness = 1.0f - d / RippleReach;

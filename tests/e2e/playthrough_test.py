@@ -210,18 +210,17 @@ class Session:
         check(drums, "%s: no drum step recorded" % self.name)
         timeline = Timeline(self.game.frames.in_play(), self.fast_stretches())
         timeline.fit(drums)
-        # The grid starts with play, and the first drum step is on its beat 16. That step is held
-        # to its beat as every other is: a stall longer than the lead just before it (on a busy
-        # machine, the first invader's landing) sends it late, where the frames show the stall.
+        # The grid starts with play, and the first drum step is on its beat 16. The grid check
+        # below holds that step to its beat as every other (a stall longer than the lead just
+        # before it, on a busy machine the first invader's landing, sends it late, where the
+        # frames show the stall); here it must also have been placed at all.
         if abs(timeline.phase) > GRID_SLACK_MS:
             problems.append("the drum steps' grid is %+.1f ms off the song's beats" % timeline.phase)
         first_tick, first_beat = drums[0]
         if first_beat * BEAT_MS != FIRST_DRUM_MS:
             problems.append("the song's first drum step is on beat %d, not %d" % (first_beat, FIRST_DRUM_MS // BEAT_MS))
-        first = timeline.off_beat(first_tick, first_beat)
-        if not first or abs(first[0]) > GRID_SLACK_MS + first[1]:
-            problems.append("first drum step at %s ms off its beat %d ms into the song"
-                            % (first and round(first[0]), FIRST_DRUM_MS))
+        if not timeline.song_at(first_tick):
+            problems.append("the first drum step, %d ms into the song, cannot be placed on the song's time" % FIRST_DRUM_MS)
         off, placed, widest = timeline.grid_problems(drums, "drum step")
         problems += off[:10]
         print("%s: %d drum steps, %d of them placed on the song's time, at most %.1f ms off their beats, %d late "
