@@ -17,7 +17,9 @@
 #     start of each that is not counted, so that none is timed with its files still on disk);
 #   - CPU use in % of one core, all threads counted, and frames a second: idling on the menu (game
 #     and peer), moving the pointer about the menu, and playing a game and the tutorial (game);
-#   - the frame interval's median, 99th percentile and longest while playing each.
+#   - the frame interval's median, 99th percentile and longest while playing each;
+#   - with each set of CPU windows, the share of the processors' time that the host of a virtual
+#     machine took for itself (steal), which alone makes frames late on a busy host.
 # The ratios say how the game stands against the peer and the floor: with sound against the peer
 # with sound, without against without.
 #
@@ -164,24 +166,45 @@ swap_rate() {
     END { printf "%.1f", (n > 1 ? (n - 1) / ((last - first) / 1e9) : 0) }' "$work/frame_times"
 }
 
-# cpu_windows LABEL: the median over $windows windows of 2 s of CPU use and frame rate.
+# The processors this run may use, and the time the machine's host took from them (steal): in a
+# virtual machine whose host is busy, a game on two processors loses frames to that alone, so each
+# set of windows says how much there was.
+processors=()
+while IFS=- read -r low high; do
+  for ((c = low; c <= ${high:-$low}; c++)); do processors+=("$c"); done
+done < <(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status | tr ',' '\n')
+declare -A counted=()
+for c in "${processors[@]}"; do counted["cpu$c"]=1; done
+steal_ticks() {                    # steal_ticks VARIABLE: stolen ticks of those processors so far
+  local name user nice system idle iowait irq softirq steal rest sum=0
+  while read -r name user nice system idle iowait irq softirq steal rest; do
+    [ -n "${counted[$name]:-}" ] && sum=$((sum + steal))
+  done </proc/stat
+  printf -v "$1" '%d' "$sum"
+}
+
+# cpu_windows LABEL: the median over $windows windows of 2 s of CPU use and frame rate, and the
+# share of the processors' time their host took meanwhile.
 cpu_windows() {
-  local t0=() t1=() w0=() w1=() cpus=() fpss=() i a b c d
+  local t0=() t1=() w0=() w1=() s0=() s1=() cpus=() fpss=() steals=() i a b c d e f
   for ((i = 0; i < windows; i++)); do
-    cpu_ticks a; now_ns b
+    cpu_ticks a; steal_ticks e; now_ns b
     pause 2
-    cpu_ticks c; now_ns d
-    t0+=("$a") w0+=("$b") t1+=("$c") w1+=("$d")
+    cpu_ticks c; steal_ticks f; now_ns d
+    t0+=("$a") w0+=("$b") t1+=("$c") w1+=("$d") s0+=("$e") s1+=("$f")
   done
   pause 0.3   # the probe writes the swap times out four times a second
   for ((i = 0; i < windows; i++)); do
     cpus+=("$(awk -v t=$((t1[i] - t0[i])) -v hz="$hz" -v ns=$((w1[i] - w0[i])) 'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) }')")
+    steals+=("$(awk -v t=$((s1[i] - s0[i])) -v hz="$hz" -v ns=$((w1[i] - w0[i])) -v n="${#processors[@]}" \
+      'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) / n }')")
     fpss+=("$(swap_rate "${w0[i]}" "${w1[i]}")")
   done
   cpu=$(printf '%s\n' "${cpus[@]}" | median)
   fps=$(printf '%s\n' "${fpss[@]}" | median)
-  printf '%-44s %6s %% of one core at %5s frames a second (CPU per frame %s ms; windows: %s)\n' "$1" "$cpu" "$fps" \
-    "$(awk -v c="$cpu" -v f="$fps" 'BEGIN { printf "%.1f", (f > 0 ? 10 * c / f : 0) }')" "$(printf '%s ' "${cpus[@]}")"
+  printf '%-44s %6s %% of one core at %5s frames a second (CPU per frame %s ms; windows: %s; host steal %s %%)\n' \
+    "$1" "$cpu" "$fps" "$(awk -v c="$cpu" -v f="$fps" 'BEGIN { printf "%.1f", (f > 0 ? 10 * c / f : 0) }')" \
+    "$(printf '%s ' "${cpus[@]}")" "$(printf '%s\n' "${steals[@]}" | median)"
 }
 
 # Frame intervals from the probe's swap times since $1 (ns): median, 99th percentile, longest.
