@@ -183,10 +183,16 @@ steal_ticks() {                    # steal_ticks VARIABLE: stolen ticks of those
   printf -v "$1" '%d' "$sum"
 }
 
-# cpu_windows LABEL: the median over $windows windows of 2 s of CPU use and frame rate, and the
-# share of the processors' time their host took meanwhile.
+# Frames between $1 and $2 (ns) that came more than 2 ms after their interval's median.
+late_frames() {
+  awk -v from="$1" -v to="$2" '$1 >= from && $1 <= to { if (last) print ($1 - last) / 1e6; last = $1 }' "$work/frame_times" |
+    sort -n | awk '{ v[NR] = $1 } END { m = v[int((NR + 1) / 2)]; n = 0; for (i = 1; i <= NR; i++) if (v[i] > m + 2) n++; print n + 0 }'
+}
+
+# cpu_windows LABEL: the median over $windows windows of 2 s of CPU use and frame rate; and for
+# each window the share of the processors' time their host took meanwhile, and the frames late.
 cpu_windows() {
-  local t0=() t1=() w0=() w1=() s0=() s1=() cpus=() fpss=() steals=() i a b c d e f
+  local t0=() t1=() w0=() w1=() s0=() s1=() cpus=() fpss=() steals=() lates=() i a b c d e f
   for ((i = 0; i < windows; i++)); do
     cpu_ticks a; steal_ticks e; now_ns b
     pause 2
@@ -199,12 +205,13 @@ cpu_windows() {
     steals+=("$(awk -v t=$((s1[i] - s0[i])) -v hz="$hz" -v ns=$((w1[i] - w0[i])) -v n="${#processors[@]}" \
       'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) / n }')")
     fpss+=("$(swap_rate "${w0[i]}" "${w1[i]}")")
+    lates+=("$(late_frames "${w0[i]}" "${w1[i]}")")
   done
   cpu=$(printf '%s\n' "${cpus[@]}" | median)
   fps=$(printf '%s\n' "${fpss[@]}" | median)
-  printf '%-44s %6s %% of one core at %5s frames a second (CPU per frame %s ms; windows: %s; host steal %s %%)\n' \
+  printf '%-44s %6s %% of one core at %5s frames a second (CPU per frame %s ms; windows: %s; host steal %s%%; frames late %s)\n' \
     "$1" "$cpu" "$fps" "$(awk -v c="$cpu" -v f="$fps" 'BEGIN { printf "%.1f", (f > 0 ? 10 * c / f : 0) }')" \
-    "$(printf '%s ' "${cpus[@]}")" "$(printf '%s\n' "${steals[@]}" | median)"
+    "$(printf '%s ' "${cpus[@]}")" "$(printf '%s ' "${steals[@]}")" "$(printf '%s ' "${lates[@]}")"
 }
 
 # Frame intervals from the probe's swap times since $1 (ns): median, 99th percentile, longest.
