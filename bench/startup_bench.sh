@@ -18,8 +18,8 @@
 #   - CPU use in % of one core, all threads counted, and frames a second: idling on the menu (game
 #     and peer), moving the pointer about the menu, and playing a game and the tutorial (game);
 #   - the frame interval's median, 99th percentile and longest while playing each;
-#   - with each set of CPU windows, the share of the processors' time that the host of a virtual
-#     machine took for itself (steal), which alone makes frames late on a busy host.
+#   - with each CPU window, the share of the processors' time that the host of a virtual machine
+#     took for itself (steal), which alone makes frames late on a busy host, and the frames late.
 # The ratios say how the game stands against the peer and the floor: with sound against the peer
 # with sound, without against without.
 #
