@@ -168,7 +168,7 @@ swap_rate() {
 
 # The processors this run may use, and the time the machine's host took from them (steal): in a
 # virtual machine whose host is busy, a game on two processors loses frames to that alone, so each
-# set of windows says how much there was.
+# window says how much there was.
 processors=()
 while IFS=- read -r low high; do
   for ((c = low; c <= ${high:-$low}; c++)); do processors+=("$c"); done
