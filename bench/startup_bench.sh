@@ -17,7 +17,8 @@
 #     start of each that is not counted, so that none is timed with its files still on disk);
 #   - CPU use in % of one core, all threads counted, and frames a second: idling on the menu (game
 #     and peer), moving the pointer about the menu, and playing a game and the tutorial (game);
-#   - the frame interval's median, 99th percentile and longest while playing each;
+#   - the frame interval's median, 99th percentile and longest while playing each, and again over
+#     only the windows in which the host took under 1 % of the processors' time (below);
 #   - with each CPU window, the share of the processors' time that the host of a virtual machine
 #     took for itself (steal), which alone makes frames late on a busy host, and the frames late.
 # The ratios say how the game stands against the peer and the floor: with sound against the peer
@@ -200,12 +201,14 @@ cpu_windows() {
     t0+=("$a") w0+=("$b") t1+=("$c") w1+=("$d") s0+=("$e") s1+=("$f")
   done
   pause 0.3   # the probe writes the swap times out four times a second
+  quiet=()
   for ((i = 0; i < windows; i++)); do
     cpus+=("$(awk -v t=$((t1[i] - t0[i])) -v hz="$hz" -v ns=$((w1[i] - w0[i])) 'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) }')")
     steals+=("$(awk -v t=$((s1[i] - s0[i])) -v hz="$hz" -v ns=$((w1[i] - w0[i])) -v n="${#processors[@]}" \
       'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) / n }')")
     fpss+=("$(swap_rate "${w0[i]}" "${w1[i]}")")
     lates+=("$(late_frames "${w0[i]}" "${w1[i]}")")
+    if [ "$(awk -v p="${steals[i]}" 'BEGIN { print (p < 1) }')" = 1 ]; then quiet+=("${w0[i]}:${w1[i]}"); fi
   done
   cpu=$(printf '%s\n' "${cpus[@]}" | median)
   fps=$(printf '%s\n' "${fpss[@]}" | median)
@@ -214,12 +217,25 @@ cpu_windows() {
     "$(printf '%s ' "${cpus[@]}")" "$(printf '%s ' "${steals[@]}")" "$(printf '%s ' "${lates[@]}")"
 }
 
-# Frame intervals from the probe's swap times since $1 (ns): median, 99th percentile, longest.
-frame_intervals() {
-  awk -v from="$1" '$1 >= from { if (last) print ($1 - last) / 1e6; last = $1 }' "$work/frame_times" | sort -n |
-    awk '{ v[NR] = $1 } END { if (NR == 0) { print "no frames"; exit }
+# Median, 99th percentile, longest and shortest of the intervals (ms) on standard input.
+interval_summary() {
+  sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) { print "no frames"; exit }
       p99 = v[int(0.99 * NR + 0.5) > 0 ? int(0.99 * NR + 0.5) : 1]
       printf "median %.2f ms, 99th percentile %.2f ms, longest %.2f ms over %d intervals; shortest %.2f ms\n", v[int((NR + 1) / 2)], p99, v[NR], NR, v[1] }'
+}
+
+# Frame intervals from the probe's swap times since $1 (ns).
+frame_intervals() {
+  awk -v from="$1" '$1 >= from { if (last) print ($1 - last) / 1e6; last = $1 }' "$work/frame_times" | interval_summary
+}
+
+# Frame intervals within the windows of the last cpu_windows whose processors lost under 1 % of
+# their time to the host: the pacing as a quiet machine gives it.
+quiet_frame_intervals() {
+  [ "${#quiet[@]}" -gt 0 ] || { echo "no window had under 1 % stolen"; return; }
+  awk -v spans="${quiet[*]}" 'BEGIN { n = split(spans, s, " "); for (i = 1; i <= n; i++) { split(s[i], ab, ":"); a[i] = ab[1]; b[i] = ab[2] } }
+    { if (last) for (i = 1; i <= n; i++) if (last >= a[i] && $1 <= b[i]) { print ($1 - last) / 1e6; break }
+      last = $1 }' "$work/frame_times" | interval_summary
 }
 
 echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) processors)"
@@ -298,6 +314,7 @@ for what in play tutorial; do
   now_ns from
   cpu_windows "game, $what"
   echo "frame intervals, $what: $(frame_intervals "$from")"
+  echo "  in the ${#quiet[@]} windows with under 1 % stolen: $(quiet_frame_intervals)"
   if [ "$later" -gt 0 ]; then
     now_ns now
     rest_ms=$((later * 1000 - (now - clicked) / 1000000))
@@ -305,6 +322,7 @@ for what in play tutorial; do
     now_ns from
     cpu_windows "game, $what, from ${later} s in"
     echo "frame intervals, $what from ${later} s in: $(frame_intervals "$from")"
+    echo "  in the ${#quiet[@]} windows with under 1 % stolen: $(quiet_frame_intervals)"
   fi
   finish
 done
