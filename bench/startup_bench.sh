@@ -184,11 +184,21 @@ steal_ticks() {                    # steal_ticks VARIABLE: stolen ticks of those
   printf -v "$1" '%d' "$sum"
 }
 
+# The intervals (ms) between the probe's swaps that both fall between $1 and $2 (ns; no $2, no end).
+intervals_within() {
+  awk -v from="$1" -v to="${2:-}" '$1 >= from && (to == "" || $1 <= to) { if (last) print ($1 - last) / 1e6; last = $1 }' \
+    "$work/frame_times"
+}
+
 # Frames between $1 and $2 (ns) that came more than 2 ms after their interval's median.
 late_frames() {
-  awk -v from="$1" -v to="$2" '$1 >= from && $1 <= to { if (last) print ($1 - last) / 1e6; last = $1 }' "$work/frame_times" |
-    sort -n | awk '{ v[NR] = $1 } END { m = v[int((NR + 1) / 2)]; n = 0; for (i = 1; i <= NR; i++) if (v[i] > m + 2) n++; print n + 0 }'
+  intervals_within "$1" "$2" | sort -n |
+    awk '{ v[NR] = $1 } END { m = v[int((NR + 1) / 2)]; n = 0; for (i = 1; i <= NR; i++) if (v[i] > m + 2) n++; print n + 0 }'
 }
+
+# share TICKS NANOSECONDS [PROCESSORS]: clock ticks in that time, in % of one processor's time (or
+# of so many processors').
+share() { awk -v t="$1" -v hz="$hz" -v ns="$2" -v n="${3:-1}" 'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) / n }'; }
 
 # cpu_windows LABEL: the median over $windows windows of 2 s of CPU use and frame rate; and for
 # each window the share of the processors' time their host took meanwhile, and the frames late.
@@ -203,9 +213,8 @@ cpu_windows() {
   pause 0.3   # the probe writes the swap times out four times a second
   quiet=()
   for ((i = 0; i < windows; i++)); do
-    cpus+=("$(awk -v t=$((t1[i] - t0[i])) -v hz="$hz" -v ns=$((w1[i] - w0[i])) 'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) }')")
-    steals+=("$(awk -v t=$((s1[i] - s0[i])) -v hz="$hz" -v ns=$((w1[i] - w0[i])) -v n="${#processors[@]}" \
-      'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) / n }')")
+    cpus+=("$(share $((t1[i] - t0[i])) $((w1[i] - w0[i])))")
+    steals+=("$(share $((s1[i] - s0[i])) $((w1[i] - w0[i])) "${#processors[@]}")")
     fpss+=("$(swap_rate "${w0[i]}" "${w1[i]}")")
     lates+=("$(late_frames "${w0[i]}" "${w1[i]}")")
     if [ "$(awk -v p="${steals[i]}" 'BEGIN { print (p < 1) }')" = 1 ]; then quiet+=("${w0[i]}:${w1[i]}"); fi
@@ -225,17 +234,14 @@ interval_summary() {
 }
 
 # Frame intervals from the probe's swap times since $1 (ns).
-frame_intervals() {
-  awk -v from="$1" '$1 >= from { if (last) print ($1 - last) / 1e6; last = $1 }' "$work/frame_times" | interval_summary
-}
+frame_intervals() { intervals_within "$1" | interval_summary; }
 
 # Frame intervals within the windows of the last cpu_windows whose processors lost under 1 % of
 # their time to the host: the pacing as a quiet machine gives it.
 quiet_frame_intervals() {
   [ "${#quiet[@]}" -gt 0 ] || { echo "no window had under 1 % stolen"; return; }
-  awk -v spans="${quiet[*]}" 'BEGIN { n = split(spans, s, " "); for (i = 1; i <= n; i++) { split(s[i], ab, ":"); a[i] = ab[1]; b[i] = ab[2] } }
-    { if (last) for (i = 1; i <= n; i++) if (last >= a[i] && $1 <= b[i]) { print ($1 - last) / 1e6; break }
-      last = $1 }' "$work/frame_times" | interval_summary
+  local span
+  for span in "${quiet[@]}"; do intervals_within "${span%:*}" "${span#*:}"; done | interval_summary
 }
 
 echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) processors)"
