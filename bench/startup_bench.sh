@@ -18,7 +18,8 @@
 #   - CPU use in % of one core, all threads counted, and frames a second: idling on the menu (game
 #     and peer), moving the pointer about the menu, and playing a game and the tutorial (game);
 #   - the frame interval's median, 99th percentile and longest while playing each, and again over
-#     only the windows in which the host took under 1 % of the processors' time (below);
+#     only the windows in which the host took under 1 % of the processors' time (below); in a game,
+#     more windows are taken while too few of them were such;
 #   - with each CPU window, the share of the processors' time that the host of a virtual machine
 #     took for itself (steal), which alone makes frames late on a busy host, and the frames late.
 # The ratios say how the game stands against the peer and the floor: with sound against the peer
@@ -27,6 +28,8 @@
 #   bench/startup_bench.sh [BINARY [DATA_DIR [BARE_WINDOW]]]
 #       (defaults: build-bench/beatlanes, its data/, build-bench/bench/bare_window)
 #   BEATLANES_BENCH_STARTS (5), BEATLANES_BENCH_WINDOWS (5): starts, and CPU windows of 2 s;
+#   BEATLANES_BENCH_MOST_WINDOWS (three times as many): in a game, the most windows taken while
+#   fewer than BEATLANES_BENCH_WINDOWS of them had under 1 % stolen;
 #   BEATLANES_BENCH_CPU=0: start-up and memory only;
 #   BEATLANES_BENCH_LATER (45): seconds into each game of the second set of CPU windows, 0 for none.
 #   BEATLANES_BENCH_BEFORE=BINARY: a second build of the game (say, before a change), started in
@@ -44,6 +47,7 @@ peer=${BEATLANES_BENCH_PEER:-/usr/games/chromium-bsu}
 before=${BEATLANES_BENCH_BEFORE:+$(realpath "$BEATLANES_BENCH_BEFORE")}
 starts=${BEATLANES_BENCH_STARTS:-5}
 windows=${BEATLANES_BENCH_WINDOWS:-5}       # CPU windows of 2 s each
+most_windows=${BEATLANES_BENCH_MOST_WINDOWS:-$((3 * windows))}   # in a game, while too few are quiet
 [ -x "$bin" ] || { echo "no game binary at $bin (build it first: scripts/bench.sh)" >&2; exit 1; }
 [ -x "$bare" ] || { echo "no bare-window program at $bare (build it first: scripts/bench.sh)" >&2; exit 1; }
 if [ ! -x "$peer" ]; then
@@ -200,24 +204,32 @@ late_frames() {
 # of so many processors').
 share() { awk -v t="$1" -v hz="$hz" -v ns="$2" -v n="${3:-1}" 'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) / n }'; }
 
-# cpu_windows LABEL: the median over $windows windows of 2 s of CPU use and frame rate; and for
-# each window the share of the processors' time their host took meanwhile, and the frames late.
+# Whether the host took under 1 % of the processors' time: STOLEN_TICKS over NANOSECONDS. Shell
+# arithmetic only, as it is asked between windows.
+quiet_window() { (($1 * 100 * 1000000000 < hz * $2 * ${#processors[@]})); }
+
+# cpu_windows LABEL [MOST]: the median over $windows windows of 2 s of CPU use and frame rate; and
+# for each window the share of the processors' time their host took meanwhile, and the frames
+# late. Given MOST, it goes on taking windows while fewer than $windows of them were quiet (see
+# quiet_window), up to MOST in all, so that the pacing of a quiet machine is read over as many
+# windows as the rest where the host allows it.
 cpu_windows() {
+  local most=${2:-$windows} quiet_count=0
   local t0=() t1=() w0=() w1=() s0=() s1=() cpus=() fpss=() steals=() lates=() i a b c d e f
-  for ((i = 0; i < windows; i++)); do
+  quiet=()
+  for ((i = 0; i < windows || (quiet_count < windows && i < most); i++)); do
     cpu_ticks a; steal_ticks e; now_ns b
     pause 2
     cpu_ticks c; steal_ticks f; now_ns d
     t0+=("$a") w0+=("$b") t1+=("$c") w1+=("$d") s0+=("$e") s1+=("$f")
+    if quiet_window $((f - e)) $((d - b)); then quiet+=("$b:$d"); quiet_count=$((quiet_count + 1)); fi
   done
   pause 0.3   # the probe writes the swap times out four times a second
-  quiet=()
-  for ((i = 0; i < windows; i++)); do
+  for ((i = 0; i < ${#w0[@]}; i++)); do
     cpus+=("$(share $((t1[i] - t0[i])) $((w1[i] - w0[i])))")
     steals+=("$(share $((s1[i] - s0[i])) $((w1[i] - w0[i])) "${#processors[@]}")")
     fpss+=("$(swap_rate "${w0[i]}" "${w1[i]}")")
     lates+=("$(late_frames "${w0[i]}" "${w1[i]}")")
-    if [ "$(awk -v p="${steals[i]}" 'BEGIN { print (p < 1) }')" = 1 ]; then quiet+=("${w0[i]}:${w1[i]}"); fi
   done
   cpu=$(printf '%s\n' "${cpus[@]}" | median)
   fps=$(printf '%s\n' "${fpss[@]}" | median)
@@ -318,7 +330,7 @@ for what in play tutorial; do
   now_ns clicked
   pause 3
   now_ns from
-  cpu_windows "game, $what"
+  cpu_windows "game, $what" "$most_windows"
   echo "frame intervals, $what: $(frame_intervals "$from")"
   echo "  in the ${#quiet[@]} windows with under 1 % stolen: $(quiet_frame_intervals)"
   if [ "$later" -gt 0 ]; then
@@ -326,7 +338,7 @@ for what in play tutorial; do
     rest_ms=$((later * 1000 - (now - clicked) / 1000000))
     [ "$rest_ms" -gt 0 ] && pause "$((rest_ms / 1000)).$(printf '%03d' $((rest_ms % 1000)))"
     now_ns from
-    cpu_windows "game, $what, from ${later} s in"
+    cpu_windows "game, $what, from ${later} s in" "$most_windows"
     echo "frame intervals, $what from ${later} s in: $(frame_intervals "$from")"
     echo "  in the ${#quiet[@]} windows with under 1 % stolen: $(quiet_frame_intervals)"
   fi
