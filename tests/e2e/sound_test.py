@@ -205,6 +205,16 @@ def capture_ms(run, number):
     return os.path.getsize(run.path("capture_%d.raw" % number)) * 1000 // (PULSE_RATE * 2)
 
 
+def capture_ms_at(run, number, size_ms, when):
+    """Where the sink stood, in ms of capture <number>, at the monotonic time <when>, when the
+    capture's file held <size_ms>. On a busy machine the recorder can fall behind the sink, and
+    the file then holds less than the sink has played; but the sink plays on in real time, so the
+    file's size now, less the time since, is also a bound from below. Neither bound is past where
+    the sink stood, so the later of them is the nearer, and a sound late against it is as late
+    against the sink."""
+    return max(size_ms, capture_ms(run, number) - int((time.monotonic() - when) * 1000))
+
+
 def first_loud_ms(run, number):
     """Milliseconds into capture <number> of the first 10 ms block whose peak is above -40 dBFS,
     or -1."""
@@ -248,20 +258,21 @@ def scenario_server(run):
     game.choose("Play")
     # The sink's clock is its own: where the capture stands when the game sends its first note
     # (the first kick, 16 beats into play) is found by watching the recording.
-    sent_at = -1
+    file_at_send, sent_clock = -1, 0.0
     deadline = time.monotonic() + 10
-    while sent_at < 0 and time.monotonic() < deadline:
+    while file_at_send < 0 and time.monotonic() < deadline:
         if os.path.exists(song) and recorded_notes(song):
-            sent_at = capture_ms(run, 1)
+            file_at_send, sent_clock = capture_ms(run, 1), time.monotonic()
         time.sleep(0.05)
-    check(sent_at >= 0, "no note sent in ten seconds of play")
+    check(file_at_send >= 0, "no note sent in ten seconds of play")
     time.sleep(2)
     check(not game.output(), "the game reported a failure with a sound server running: %s" % game.output())
     heard = first_loud_ms(run, 1)
     check(heard >= 0, "the sink heard nothing in two seconds after the first kick")
+    sent_at = capture_ms_at(run, 1, file_at_send, sent_clock)
     offset = heard - sent_at
     check(-150 <= offset <= 1000, "the first sound is %d ms from the first kick (sent at %d ms of the "
-          "capture, heard at %d)" % (offset, sent_at, heard))
+          "capture, whose file then held %d; heard at %d)" % (offset, sent_at, file_at_send, heard))
 
     server.kill()
     server.wait()
