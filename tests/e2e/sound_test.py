@@ -215,6 +215,21 @@ def capture_ms_at(run, number, size_ms, when):
     return max(size_ms, capture_ms(run, number) - int((time.monotonic() - when) * 1000))
 
 
+def wait_for_capture_to_keep_up(run, number):
+    """Waits, up to 10 s, until capture <number> grows as fast as the sink plays: a recorder that
+    fell behind first catches up faster than that, and one held up does not grow at all. Until
+    then the file lacks the sound the sink played last."""
+    deadline = time.monotonic() + 10
+    size, clock = capture_ms(run, number), time.monotonic()
+    while time.monotonic() < deadline:
+        time.sleep(0.1)
+        grown, now = capture_ms(run, number), time.monotonic()
+        elapsed = (now - clock) * 1000
+        if 0.5 * elapsed <= grown - size <= 1.5 * elapsed:
+            return
+        size, clock = grown, now
+
+
 def first_loud_ms(run, number):
     """Milliseconds into capture <number> of the first 10 ms block whose peak is above -40 dBFS,
     or -1."""
@@ -267,6 +282,7 @@ def scenario_server(run):
     check(file_at_send >= 0, "no note sent in ten seconds of play")
     time.sleep(2)
     check(not game.output(), "the game reported a failure with a sound server running: %s" % game.output())
+    wait_for_capture_to_keep_up(run, 1)
     heard = first_loud_ms(run, 1)
     check(heard >= 0, "the sink heard nothing in two seconds after the first kick")
     sent_at = capture_ms_at(run, 1, file_at_send, sent_clock)
@@ -283,6 +299,7 @@ def scenario_server(run):
 
     start_sound_server(run, 2)
     time.sleep(3)
+    wait_for_capture_to_keep_up(run, 2)
     back = first_loud_ms(run, 2)
     check(0 <= back <= 2000, "no sound within 2 s of the new server (first at %d ms)" % back)
     check(game.errors().count("sound output (pulseaudio) is back") == 1,
